@@ -1,0 +1,11 @@
+#pragma once
+// The millisecond tick counter that the acquisition cycle measures time with.
+
+#include <cstdint>
+
+class TickClock {
+ public:
+  virtual ~TickClock() = default;
+  /// Milliseconds since an arbitrary start, wrapping modulo 2^32.
+  virtual std::uint32_t GetTickCount() = 0;
+};

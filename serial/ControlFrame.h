@@ -1,0 +1,27 @@
+#pragma once
+// The 11-byte control frame that carries the front panel's settings to the device.
+
+#include <array>
+#include <cstdint>
+
+using ControlFrame = std::array<std::uint8_t, 11>;
+
+/// The panel as the control frame sees it. Indexes are the lists' selected items, -1 for none.
+struct PanelSnapshot {
+  int RangeCh1Index;
+  int RangeCh2Index;
+  bool AcCh1;
+  bool AcCh2;
+  int TimeBaseIndex;
+  int TrigSourceIndex;
+  int TrigSlopeIndex;
+  int TrigModeIndex;
+  bool ResetPending;  ///< "Res." was pressed since the last frame
+  int TrigLevelPosition;
+  int PositionCh1Max, PositionCh1;
+  int PositionCh2Max, PositionCh2;
+  int GainCh1Max, GainCh1;
+  int GainCh2Max, GainCh2;
+};
+
+ControlFrame EncodeControlFrame(const PanelSnapshot& panel);

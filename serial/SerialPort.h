@@ -1,0 +1,90 @@
+#pragma once
+// One serial port: name, line settings, open and configure (raw termios), one-byte reads that never
+// wait, writes with a bounded wait, close. States: closed (no handle), half-open (handle held but a
+// configuration step failed, Opened 0), open (Opened 1).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The time-outs last given to the port, in the units of the original line settings.
+struct CommTimeouts {
+  std::uint32_t ReadIntervalTimeout;
+  std::uint32_t ReadTotalTimeoutMultiplier;
+  std::uint32_t ReadTotalTimeoutConstant;
+  std::uint32_t WriteTotalTimeoutMultiplier;  ///< ms per byte
+  std::uint32_t WriteTotalTimeoutConstant;    ///< ms
+};
+
+/// The line settings last given to the port.
+struct DeviceControlBlock {
+  std::uint32_t BaudRate;
+  std::uint8_t ByteSize;
+  std::uint8_t Parity;
+  std::uint8_t StopBits;
+  std::uint32_t Flags;  ///< low 15 bits as the original flag word: 0x1091 for 8N1 without flow control
+  char XonChar, XoffChar, ErrorChar, EofChar, EvtChar;
+};
+
+class SerialPort {
+ public:
+  static constexpr int kInvalidHandle = -1;
+  static constexpr std::size_t kMaxNameChars = 10;
+
+  SerialPort();
+  ~SerialPort();
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
+  bool SetPort(std::string_view name);  ///< "/dev/" + at most the first 10 characters
+  bool SetBaud(std::uint32_t baud);
+  bool SetBaudText(std::string_view text);
+  bool SetByteSize(std::uint8_t bits);
+  bool SetByteSizeText(std::string_view text);
+  bool SetParity(std::uint8_t code);
+  bool SetParityText(std::string_view text);
+  bool SetStopBits(std::uint8_t code);
+  bool SetStopBitsText(std::string_view text);
+  bool SetOutX(std::int8_t flag);
+  bool SetInX(std::int8_t flag);
+  bool SetXonChar(std::uint8_t c);
+  bool SetXoffChar(std::uint8_t c);
+
+  /// Whether a serial port of that name exists; reads and changes nothing of the object.
+  static bool PortExists(std::string_view name);
+
+  bool Open();
+  void Close();
+  /// The next waiting byte 0..255, or -1 at once when none waits or the port is not open.
+  int ReadByte();
+  /// Writes count bytes within count x multiplier + 500 ms; returns how many were written.
+  std::uint32_t Write(const std::uint8_t* buffer, std::uint32_t count);
+  /// Microseconds one character takes on the line at the settings in Dcb; 4000 at 0 baud.
+  std::uint32_t CharTime() const;
+
+  // Fields, in the order of the original record.
+  char DevicePath[24];
+  std::uint32_t BaudRate;
+  std::uint8_t ByteSize;
+  std::uint8_t Parity;
+  std::uint8_t StopBits;
+  std::int32_t OutX;
+  std::int32_t InX;
+  std::uint8_t XonChar;
+  std::uint8_t XoffChar;
+  CommTimeouts Timeouts;
+  DeviceControlBlock Dcb;
+  int Handle;
+  std::int32_t Opened;
+
+ private:
+  // Read-ahead, so that a byte costs no system call; dropped by Close.
+  std::uint8_t readAhead_[256];
+  int readAheadPos_ = 0;
+  int readAheadLen_ = 0;
+  bool hungUp_ = false;  ///< the line hung up: reads give -1 and writes 0 without a system call
+};
+
+/// Names of the serial ports present (as "ttyUSB0"), natural order, at most 20.
+std::vector<std::string> ListSerialPortNames();
