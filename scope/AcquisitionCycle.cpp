@@ -8,9 +8,10 @@ std::int32_t MeasureElapsed(std::uint32_t& lastTick, std::uint32_t now) {
 
 void RunDown(std::int32_t& countdownMs, std::int32_t elapsedMs) {
   if (countdownMs == 0) return;
-  // 64-bit so that a negative elapsed time (clock oddities) cannot overflow.
-  const std::int64_t left = static_cast<std::int64_t>(countdownMs) - elapsedMs;
-  countdownMs = left < 0 ? 0 : static_cast<std::int32_t>(left > INT32_MAX ? INT32_MAX : left);
+  // Only a reload starts a countdown again: a negative elapsed time (a gap of 2^31 ms or more
+  // read as signed) must not wind it back up past its reload value.
+  if (elapsedMs < 0) elapsedMs = 0;
+  countdownMs = elapsedMs >= countdownMs ? 0 : countdownMs - elapsedMs;
 }
 
 bool RefreshesEveryTick(int timeBaseIndex) {

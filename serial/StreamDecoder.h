@@ -3,6 +3,7 @@
 // 0x00 ends the frame and is stored as one more sample of level -128.
 
 #include <cstdint>
+#include <limits>
 
 #include "scope/AcquisitionCycle.h"
 
@@ -41,7 +42,9 @@ bool PumpStream(Source& source, Store& store, bool holdTicked, PumpTargets targe
     }
     if (targets.State.HoldLatched == 0) {
       store.StoreSample(targets.State.RxIndex, byte - 128);
-      ++targets.State.RxIndex;
+      // A stream that never sends 0xFF would otherwise overflow the index after 2^31 bytes;
+      // the store drops every position from 500 on, so stopping at the top changes nothing else.
+      if (targets.State.RxIndex < std::numeric_limits<std::int32_t>::max()) ++targets.State.RxIndex;
     }
     targets.NoSignalMs = kNoSignalReloadMs;
     if (byte == kFrameEnd) return true;  // at most one frame end per call: one redraw per tick

@@ -1,0 +1,270 @@
+#include "serial/StreamDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "scope/SampleStore.h"
+
+namespace {
+
+/// Stands in for the port: hands out the bytes that have "arrived", then -1.
+class ByteBufferSource {
+ public:
+  void Arrive(const std::vector<std::uint8_t>& bytes) {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  }
+  int ReadByte() { return next_ < bytes_.size() ? bytes_[next_++] : -1; }
+  std::size_t Consumed() const { return next_; }
+  bool Drained() const { return next_ == bytes_.size(); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t next_ = 0;
+};
+
+bool SameStore(const SampleStore& a, const SampleStore& b) {
+  return std::memcmp(&a, &b, sizeof(SampleStore)) == 0;
+}
+
+/// The receive path of the main window with its countdowns, the port replaced by a buffer.
+class StreamDecoderTest : public testing::Test {
+ protected:
+  bool Pump(bool holdTicked = false) {
+    return PumpStream(source, store, holdTicked, PumpTargets{state, noSignalMs, trigLampMs});
+  }
+
+  ByteBufferSource source;
+  SampleStore store{};
+  ReceiveState state;
+  std::int32_t noSignalMs = 0;
+  std::int32_t trigLampMs = 0;
+};
+
+TEST_F(StreamDecoderTest, ShortFrameStoresEachByteAtItsChannelAndEndsOnce) {
+  source.Arrive({0xFF, 0x80, 0x80, 0x00});
+
+  EXPECT_TRUE(Pump());
+  EXPECT_EQ(store.Ch1.Samples[0], 0);
+  EXPECT_EQ(store.Ch2.Samples[0], 0);
+  EXPECT_EQ(store.Ch1.Samples[1], -128);  // the frame end is stored as one more sample
+  EXPECT_EQ(store.Ch1.LastIndex, 1);
+  EXPECT_EQ(store.Ch2.LastIndex, 0);
+  EXPECT_EQ(state.RxIndex, 3);
+  EXPECT_EQ(noSignalMs, kNoSignalReloadMs);
+  EXPECT_EQ(trigLampMs, kTrigLampReloadMs);
+
+  EXPECT_FALSE(Pump()) << "one frame end is reported once";
+}
+
+TEST_F(StreamDecoderTest, SampleBytesMapToLevels) {
+  source.Arrive({0xFF, 0x01, 0xFE, 0x81, 0x7F});
+  EXPECT_FALSE(Pump());
+  EXPECT_EQ(store.Ch1.Samples[0], -127);
+  EXPECT_EQ(store.Ch2.Samples[0], 126);
+  EXPECT_EQ(store.Ch1.Samples[1], 1);
+  EXPECT_EQ(store.Ch2.Samples[1], -1);
+}
+
+TEST_F(StreamDecoderTest, LoneFrameStartRestartsIndexAndLampOnly) {
+  state.RxIndex = 37;
+  noSignalMs = 120;
+  source.Arrive({0xFF});
+
+  EXPECT_FALSE(Pump());
+  EXPECT_EQ(state.RxIndex, 0);
+  EXPECT_EQ(trigLampMs, kTrigLampReloadMs);
+  EXPECT_EQ(noSignalMs, 120);
+  EXPECT_TRUE(SameStore(store, SampleStore{}));
+}
+
+TEST_F(StreamDecoderTest, SecondWaitingFrameWaitsForTheNextCall) {
+  source.Arrive({0xFF, 0x90, 0x91, 0x92, 0x00, 0xFF, 0x10, 0x11, 0x00});
+
+  EXPECT_TRUE(Pump());
+  EXPECT_EQ(source.Consumed(), 5u);
+  EXPECT_EQ(store.Ch1.Samples[0], 0x10);
+  EXPECT_EQ(store.Ch2.Samples[0], 0x11);
+
+  EXPECT_TRUE(Pump());
+  EXPECT_TRUE(source.Drained());
+  EXPECT_EQ(store.Ch1.Samples[0], 0x10 - 128);
+  EXPECT_EQ(store.Ch2.Samples[0], 0x11 - 128);
+  EXPECT_EQ(store.Ch1.Samples[1], -128);
+  EXPECT_EQ(state.RxIndex, 3);
+}
+
+TEST_F(StreamDecoderTest, AtMost550BytesPerCall) {
+  std::vector<std::uint8_t> samples(600);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0x01 + i % 0xFD;
+  source.Arrive(samples);
+
+  EXPECT_FALSE(Pump());
+  EXPECT_EQ(source.Consumed(), static_cast<std::size_t>(kMaxBytesPerPump));
+  EXPECT_EQ(state.RxIndex, kMaxBytesPerPump);
+
+  EXPECT_FALSE(Pump()) << "no frame end, no redraw";
+  EXPECT_TRUE(source.Drained());
+  EXPECT_EQ(state.RxIndex, 600);
+  // Positions from 500 on are dropped by the store.
+  EXPECT_EQ(store.Ch1.LastIndex, 249);
+  EXPECT_EQ(store.Ch2.LastIndex, 249);
+  EXPECT_EQ(store.Ch2.Samples[249], samples[499] - 128);
+}
+
+TEST_F(StreamDecoderTest, FrameStartsCountTowardsTheCap) {
+  source.Arrive(std::vector<std::uint8_t>(kMaxBytesPerPump + 1, 0xFF));
+  EXPECT_FALSE(Pump());
+  EXPECT_EQ(source.Consumed(), static_cast<std::size_t>(kMaxBytesPerPump));
+}
+
+TEST_F(StreamDecoderTest, SamplesWithoutFrameStartContinueFromTheIndexAtHand) {
+  // Before the first frame start they are stored from 0.
+  source.Arrive({0x90, 0x70});
+  EXPECT_FALSE(Pump());
+  EXPECT_EQ(store.Ch1.Samples[0], 0x10);
+  EXPECT_EQ(store.Ch2.Samples[0], -0x10);
+  EXPECT_EQ(state.RxIndex, 2);
+  EXPECT_EQ(noSignalMs, kNoSignalReloadMs);
+  EXPECT_EQ(trigLampMs, 0);
+
+  // A lost frame start: the next frame follows on from the previous frame's end.
+  source.Arrive({0xFF, 0x81, 0x82, 0x00, 0x83, 0x84, 0x00});
+  EXPECT_TRUE(Pump());
+  EXPECT_TRUE(Pump());
+  EXPECT_EQ(store.Ch2.Samples[1], 0x83 - 128);
+  EXPECT_EQ(store.Ch1.Samples[2], 0x84 - 128);
+  EXPECT_EQ(store.Ch2.Samples[2], -128);
+  EXPECT_EQ(state.RxIndex, 6);
+}
+
+TEST_F(StreamDecoderTest, HoldLatchedAtFrameStartStoresNothingButKeepsTheCountdowns) {
+  source.Arrive({0xFF, 0x90, 0x91, 0x00});
+  ASSERT_TRUE(Pump());
+  const SampleStore held = store;
+  noSignalMs = 0;
+  trigLampMs = 0;
+
+  source.Arrive({0xFF, 0x10, 0x11, 0x12, 0x00});
+  EXPECT_TRUE(Pump(/*holdTicked=*/true)) << "the held picture is still redrawn at a frame end";
+  EXPECT_TRUE(SameStore(store, held));
+  EXPECT_EQ(state.RxIndex, 0);
+  EXPECT_EQ(state.HoldLatched, 1);
+  EXPECT_EQ(noSignalMs, kNoSignalReloadMs);
+  EXPECT_EQ(trigLampMs, kTrigLampReloadMs);
+}
+
+TEST_F(StreamDecoderTest, FrameInProgressWhenHoldIsTickedIsStoredToItsEnd) {
+  source.Arrive({0xFF, 0x90, 0x91});
+  EXPECT_FALSE(Pump());
+  source.Arrive({0x92, 0x93, 0x00});
+  EXPECT_TRUE(Pump(/*holdTicked=*/true));
+  EXPECT_EQ(store.Ch1.Samples[1], 0x92 - 128);
+  EXPECT_EQ(store.Ch2.Samples[1], 0x93 - 128);
+  EXPECT_EQ(store.Ch1.Samples[2], -128);
+  EXPECT_EQ(state.HoldLatched, 0);
+}
+
+TEST_F(StreamDecoderTest, HoldUntickedMidFrameResumesAtTheIndexAtHand) {
+  source.Arrive({0xFF, 0x90, 0x91});
+  EXPECT_FALSE(Pump(/*holdTicked=*/true));
+  EXPECT_TRUE(SameStore(store, SampleStore{}));
+
+  source.Arrive({0x92});
+  EXPECT_FALSE(Pump(/*holdTicked=*/true)) << "the latch outlasts the call while Hold is ticked";
+  EXPECT_TRUE(SameStore(store, SampleStore{}));
+
+  // The rest of the frame lands from index 0: CH2's sample 0x93 goes to channel 1.
+  source.Arrive({0x93, 0x94, 0x00});
+  EXPECT_TRUE(Pump(/*holdTicked=*/false));
+  EXPECT_EQ(state.HoldLatched, 0);
+  EXPECT_EQ(store.Ch1.Samples[0], 0x93 - 128);
+  EXPECT_EQ(store.Ch2.Samples[0], 0x94 - 128);
+  EXPECT_EQ(store.Ch1.Samples[1], -128);
+  EXPECT_EQ(state.RxIndex, 3);
+}
+
+TEST_F(StreamDecoderTest, RunningIndexStopsAtItsTopInsteadOfOverflowing) {
+  constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+  state.RxIndex = kTop - 1;
+  source.Arrive({0x90, 0x91, 0x92});
+  EXPECT_FALSE(Pump());
+  EXPECT_EQ(state.RxIndex, kTop);
+  EXPECT_TRUE(SameStore(store, SampleStore{}));
+  EXPECT_EQ(noSignalMs, kNoSignalReloadMs);
+}
+
+// What the screen would show at each frame end, and where the decoder stands at the end.
+struct Outcome {
+  std::vector<SampleStore> atFrameEnds;
+  SampleStore store;
+  std::int32_t rxIndex;
+
+  bool operator==(const Outcome& other) const {
+    if (atFrameEnds.size() != other.atFrameEnds.size() || rxIndex != other.rxIndex) return false;
+    for (std::size_t i = 0; i < atFrameEnds.size(); ++i)
+      if (!SameStore(atFrameEnds[i], other.atFrameEnds[i])) return false;
+    return SameStore(store, other.store);
+  }
+};
+
+/// Feeds the stream in pieces that end at the given places, pumping after each piece until
+/// everything that has arrived is read, as the timer would.
+Outcome Decode(const std::vector<std::uint8_t>& stream, const std::vector<std::size_t>& cuts) {
+  ByteBufferSource source;
+  Outcome out{{}, SampleStore{}, 0};
+  ReceiveState state;
+  std::int32_t noSignalMs = 0;
+  std::int32_t trigLampMs = 0;
+  std::size_t from = 0;
+  auto feedUpTo = [&](std::size_t to) {
+    source.Arrive(std::vector<std::uint8_t>(stream.begin() + from, stream.begin() + to));
+    from = to;
+    for (std::size_t calls = 0; !source.Drained() && calls <= stream.size(); ++calls)
+      if (PumpStream(source, out.store, false, PumpTargets{state, noSignalMs, trigLampMs}))
+        out.atFrameEnds.push_back(out.store);
+  };
+  for (std::size_t cut : cuts) feedUpTo(cut);
+  feedUpTo(stream.size());
+  out.rxIndex = state.RxIndex;
+  return out;
+}
+
+std::vector<std::uint8_t> MixedStream() {
+  std::vector<std::uint8_t> s = {0x85, 0x86};  // before the first frame start
+  auto frame = [&s](int samples, std::uint8_t first, bool withStart, bool withEnd) {
+    if (withStart) s.push_back(0xFF);
+    for (int i = 0; i < samples; ++i) s.push_back(static_cast<std::uint8_t>(first + i % 200));
+    if (withEnd) s.push_back(0x00);
+  };
+  frame(500, 0x10, true, true);  // a full frame
+  frame(7, 0x40, true, true);    // a short one
+  frame(9, 0x50, false, true);   // its start lost: follows on from the previous end
+  frame(530, 0x20, true, true);  // longer than the store, spans the 550 cap with its start
+  frame(12, 0x60, true, false);  // its end lost
+  frame(3, 0x70, true, true);
+  s.push_back(0xFF);  // a lone start at the end
+  return s;
+}
+
+TEST(StreamDecoderSplit, StreamSplitAnywhereDecodesAsInOneGo) {
+  const std::vector<std::uint8_t> stream = MixedStream();
+  const Outcome whole = Decode(stream, {});
+  ASSERT_EQ(whole.atFrameEnds.size(), 5u);
+
+  for (std::size_t cut = 1; cut < stream.size(); ++cut)
+    ASSERT_TRUE(Decode(stream, {cut}) == whole) << "split at byte " << cut;
+}
+
+TEST(StreamDecoderSplit, StreamArrivingByteByByteDecodesAsInOneGo) {
+  const std::vector<std::uint8_t> stream = MixedStream();
+  std::vector<std::size_t> everyByte;
+  for (std::size_t cut = 1; cut < stream.size(); ++cut) everyByte.push_back(cut);
+  EXPECT_TRUE(Decode(stream, everyByte) == Decode(stream, {}));
+}
+
+}  // namespace
