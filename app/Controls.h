@@ -1,0 +1,96 @@
+#pragma once
+// The front panel's control kinds, on Qt widgets, with the event rules the panel relies on:
+// - a check box's Click fires at every change of its tick, by the user or by the program;
+// - a drop-down list's Change fires only when the user selects an item;
+// - an editable combo box's Change fires when the user picks an item and at every edit of its text,
+//   never when the program sets the text;
+// - a track bar's Change fires for every movement by mouse or keyboard and once more when the
+//   movement ends, never when the program sets the position (which clamps it to the range).
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSlider>
+#include <cstdint>
+
+/// A panel: a frame with an optional centred caption and a background colour.
+class Panel : public QFrame {
+  Q_OBJECT
+ public:
+  explicit Panel(QWidget* parent, const QString& caption = QString());
+  void SetColor(std::uint32_t color);  ///< 0x00BBGGRR
+  QString Caption() const { return caption_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString caption_;
+};
+
+/// A group box whose background colour can be set.
+class GroupBox : public QGroupBox {
+  Q_OBJECT
+ public:
+  GroupBox(QWidget* parent, const QString& caption);
+  void SetColor(std::uint32_t color);
+};
+
+class CheckBox : public QCheckBox {
+  Q_OBJECT
+ public:
+  CheckBox(QWidget* parent, const QString& text);
+  bool Checked() const { return isChecked(); }
+  void SetChecked(bool ticked) { setChecked(ticked); }  ///< raises Click when the tick changes
+ signals:
+  void Click();
+};
+
+class DropDownList : public QComboBox {
+  Q_OBJECT
+ public:
+  DropDownList(QWidget* parent, const QStringList& items);
+  int ItemIndex() const { return currentIndex(); }
+  /// Any value is taken; one outside the list leaves nothing selected (index -1). No Change.
+  void SetItemIndex(int index);
+  QString Text() const { return currentText(); }
+ signals:
+  void Change();
+};
+
+class EditCombo : public QComboBox {
+  Q_OBJECT
+ public:
+  EditCombo(QWidget* parent, const QString& text, const QStringList& items);
+  QString Text() const { return currentText(); }
+  void SetText(const QString& text);        ///< no Change
+  void SetItems(const QStringList& items);  ///< the shown text stays as it was; no Change
+ signals:
+  void Change();
+};
+
+class TrackBar : public QSlider {
+  Q_OBJECT
+ public:
+  TrackBar(QWidget* parent, Qt::Orientation orientation, int minimum, int maximum, int pageStep);
+  int Position() const { return value(); }
+  int Max() const { return maximum(); }
+  int Min() const { return minimum(); }
+  void SetPosition(int position);  ///< clamped to the range; no Change
+  int Frequency() const { return tickInterval(); }
+  void SetFrequency(int frequency);  ///< repaints the bar
+ signals:
+  void Change();
+
+ protected:
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool settingFromProgram_ = false;
+};
+
+/// A static text or a label: plain text with a fixed place.
+QLabel* MakeLabel(QWidget* parent, const QString& text);

@@ -1,0 +1,68 @@
+// The main window's life: construction, FormCreate's steps in their order, and closing.
+
+#include <QCloseEvent>
+#include <QShowEvent>
+
+#include "app/ExceptionDisplay.h"
+#include "app/KARUmain.h"
+#include "app/MonotonicTickClock.h"
+#include "app/PlatformHooks.h"
+#include "app/SettingsFileName.h"
+#include "settings/WindowPlacement.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+MonotonicTickClock gSystemClock;
+}
+
+TForm1::TForm1() : QWidget(nullptr), clock_(&gSystemClock) {
+  Form1 = this;
+  BuildFrontPanel();
+  ConnectHandlers();
+  Timer1->start();  // armed from construction; ticks come only through the event loop
+  moveEndTimer_.setSingleShot(true);
+  moveEndTimer_.setInterval(kMoveSettleMs);
+  connect(&moveEndTimer_, &QTimer::timeout, this,
+          [this] { RunGuarded([this] { CheckMoveEnded(); }); });
+  // The creation event: an exception skips the remaining steps, and the window still opens.
+  RunGuarded([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::FormCreate(QObject*) {
+  Form1->setWindowTitle(QStringLiteral(" KARU Ver.0.25"));
+  IniFileName = SettingsFileNameFor(Platform().ExecutablePath());
+  LoadSettings(IniFileName);
+  ListPorts(ComboBox1);
+  OpenPort(false);
+  ApplyColors();
+  ClearScreen();
+  Ready = true;
+}
+
+void TForm1::FormClose(QObject*) {
+  SaveSettings(IniFileName, true);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A save that fails keeps the window open; every later close tries again.
+  if (RunGuarded([this] { FormClose(this); })) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!centreOnFirstShow_ || event->spontaneous()) return;
+  centreOnFirstShow_ = false;
+  const QSize screen = Platform().PrimaryScreenSize();
+  const QRect frame = frameGeometry();
+  move(CentredCoordinate(screen.width(), frame.width()),
+       CentredCoordinate(screen.height(), frame.height()));
+}

@@ -1,0 +1,318 @@
+// The front panel's construction: every control with its place, size, text, items, ranges and
+// fonts. Places are in the parent's client pixels; the window is not rescaled for the screen's DPI.
+
+#include <QFont>
+#include <algorithm>
+#include <vector>
+
+#include "app/KARUmain.h"
+
+namespace {
+
+constexpr char kFixedGothic[] = "IPAGothic";          // fixed-pitch Japanese Gothic face
+constexpr char kProportionalGothic[] = "IPAPGothic";  // proportional Gothic; also the window's face
+
+QFont GothicFont(const char* face, int pixelHeight) {
+  QFont font(QString::fromLatin1(face));
+  font.setPixelSize(pixelHeight);
+  font.setStyleHint(face == kFixedGothic ? QFont::Monospace : QFont::SansSerif);
+  return font;
+}
+
+QFont FixedGothic(int px) {
+  return GothicFont(kFixedGothic, px);
+}
+QFont ProportionalGothic(int px) {
+  return GothicFont(kProportionalGothic, px);
+}
+
+template <class W>
+W* Place(W* widget, const char* name, int left, int top, int width, int height, int tab = -1) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(left, top, width, height);
+  if (tab >= 0) widget->setProperty("TabOrder", tab);
+  return widget;
+}
+
+// A label lies beneath every other control of its parent.
+QLabel* Label(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+              int height) {
+  QLabel* label = Place(MakeLabel(parent, text), name, left, top, width, height);
+  label->lower();
+  return label;
+}
+
+// A static text: a small windowed text with its own tab stop; it lies over what came before it.
+QLabel* StaticText(QWidget* parent, const char* name, const QString& text, int left, int top,
+                   int width, int height, int tab, bool sunken) {
+  QLabel* text_ = Place(MakeLabel(parent, text), name, left, top, width, height, tab);
+  if (sunken) text_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  return text_;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text, int left, int top,
+                    int width, int height, int tab) {
+  auto* button = Place(new QPushButton(text, parent), name, left, top, width, height, tab);
+  button->setAutoDefault(false);
+  return button;
+}
+
+void ItemHeight(QComboBox* box, int height) {
+  box->setProperty("ItemHeight", height);
+}
+
+}  // namespace
+
+void TForm1::BuildFrontPanel() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("KARU"));
+  setFont(ProportionalGothic(12));
+  // Single fixed border, system menu and minimise only.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(542, 316);
+  move(297, 197);
+
+  PanelBezel =
+      Place(new Panel(this, QStringLiteral("PanelBezel")), "PanelBezel", 4, 4, 325, 265, 0);
+  PanelBezel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  PanelBezel->setFocusPolicy(Qt::ClickFocus);
+  Image1 = Place(new ScreenImage(PanelBezel), "Image1", 7, 7, 312, 250);
+  BuildSetupPanel();
+
+  GB_TRIG = Place(new GroupBox(this, QStringLiteral("Trigger")), "GB_TRIG", 334, 4, 115, 128, 1);
+  BuildTriggerGroup();
+  GB_CH1 = Place(new GroupBox(this, QStringLiteral("CH1")), "GB_CH1", 334, 136, 100, 176, 2);
+  BuildChannelGroup(1);
+  GB_CH2 = Place(new GroupBox(this, QStringLiteral("CH2")), "GB_CH2", 438, 136, 100, 176, 3);
+  BuildChannelGroup(2);
+  GB_HOR = Place(new GroupBox(this, QStringLiteral("Horizontal")), "GB_HOR", 454, 4, 84, 88, 4);
+  GB_VMODE = Place(new GroupBox(this, QStringLiteral("V-Mode")), "GB_VMODE", 456, 96, 82, 36, 5);
+  BuildHorizontalGroups();
+  GB_MISC =
+      Place(new GroupBox(this, QStringLiteral("Miscellaneous")), "GB_MISC", 4, 272, 326, 40, 6);
+  BuildMiscGroup();
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(20);
+  Timer1->setTimerType(Qt::PreciseTimer);
+
+  SetTabOrders();
+}
+
+void TForm1::BuildSetupPanel() {
+  Panel1 = Place(new Panel(PanelBezel, QStringLiteral("Panel1")), "Panel1", 16, 24, 177, 225, 0);
+  Panel1->hide();
+  PageControl1 = Place(new QTabWidget(Panel1), "PageControl1", 8, 8, 161, 209, 0);
+
+  TabSheet1 = new QWidget;
+  TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+  PageControl1->addTab(TabSheet1, QStringLiteral("COM Port"));
+  StaticText1 =
+      StaticText(TabSheet1, "StaticText1", QStringLiteral(" Port No."), 8, 11, 57, 16, 0, true);
+  ComboBox1 =
+      Place(new EditCombo(TabSheet1, QStringLiteral("COM1"), {}), "ComboBox1", 72, 10, 73, 20, 1);
+  ItemHeight(ComboBox1, 12);
+  StaticText2 =
+      StaticText(TabSheet1, "StaticText2", QStringLiteral(" Baud"), 8, 34, 57, 19, 2, true);
+  StaticText2->setFont(FixedGothic(12));
+  CB_Br1 = Place(new EditCombo(TabSheet1, QStringLiteral("CB_Br1"),
+                               {QStringLiteral("38400"), QStringLiteral("57600")}),
+                 "CB_Br1", 72, 34, 73, 20, 3);
+  ItemHeight(CB_Br1, 12);
+
+  TabSheet2 = new QWidget;
+  TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+  PageControl1->addTab(TabSheet2, QStringLiteral("Color"));
+  struct ColorRow {
+    Panel*& swatch;
+    const char* swatchName;
+    int swatchTab;
+    QPushButton*& button;
+    const char* buttonName;
+    int buttonTab;
+    const char* text;
+    int top;
+  };
+  const ColorRow rows[] = {
+      {Panel_CH1_PEN, "Panel_CH1_PEN", 2, PB_COL_CH1, "PB_COL_CH1", 4, "CH1 Pen", 8},
+      {Panel_CH2_PEN, "Panel_CH2_PEN", 11, PB_COL_CH2, "PB_COL_CH2", 5, "CH2 Pen", 25},
+      {Panel_COL_BODY, "Panel_COL_BODY", 6, PB_COL_BODY, "PB_COL_BODY", 12, "Body", 48},
+      {Panel_COL_KNOB, "Panel_COL_KNOB", 14, PB_COL_KNOB, "PB_COL_KNOB", 13, "Knob Frame", 65},
+      {Panel_COL_BEZEL, "Panel_COL_BEZEL", 10, PB_COL_VEZEL, "PB_COL_VEZEL", 9, "Bezel", 82},
+      {Panel_COL_SCREEN, "Panel_COL_SCREEN", 7, PB_COL_SCREEN, "PB_COL_SCREEN", 0, "Screen", 99},
+      {Panel_COL_GRID, "Panel_COL_GRID", 3, PB_COL_GRID, "PB_COL_GRID", 1, "Grid", 116},
+  };
+  for (const ColorRow& row : rows) {
+    row.swatch = Place(new Panel(TabSheet2), row.swatchName, 8, row.top, 49, 15, row.swatchTab);
+    row.swatch->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    row.button = Button(TabSheet2, row.buttonName, QString::fromLatin1(row.text), 64, row.top, 73,
+                        17, row.buttonTab);
+  }
+  PB_COL_DEF = Button(TabSheet2, "PB_COL_DEF", QStringLiteral("Default"), 64, 138, 73, 17, 8);
+}
+
+void TForm1::BuildTriggerGroup() {
+  QWidget* box = GB_TRIG;
+  TB_TRGL = Place(new TrackBar(box, Qt::Vertical, 5, 250, 2), "TB_TRGL", 8, 20, 32, 106, 3);
+  L_TRGP = Label(box, "L_TRGP", QStringLiteral("+"), 3, 28, 6, 12);
+  L_TRGZ = Label(box, "L_TRGZ", QStringLiteral("0"), 3, 67, 6, 12);
+  L_TRGN = Label(box, "L_TRGN", QStringLiteral("-"), 3, 107, 6, 12);
+  L_TRG_SRC = Label(box, "L_TRG_SRC", QStringLiteral("Source"), 50, 8, 36, 12);
+  L_TRG_SRC->setFont(FixedGothic(12));
+  CB_TRG_CH = Place(new DropDownList(box, {QStringLiteral("CH1"), QStringLiteral("CH2")}),
+                    "CB_TRG_CH", 43, 20, 68, 20, 0);
+  ItemHeight(CB_TRG_CH, 12);
+  L_TRG_SLOPE = Label(box, "L_TRG_SLOPE", QStringLiteral("Slope"), 50, 40, 30, 12);
+  L_TRG_SLOPE->setFont(FixedGothic(12));
+  CB_TRG_EG = Place(new DropDownList(box, {QStringLiteral("(+)Rise"), QStringLiteral("(-)Fall")}),
+                    "CB_TRG_EG", 43, 52, 68, 20, 1);
+  ItemHeight(CB_TRG_EG, 12);
+  L_TRG_MODE = Label(box, "L_TRG_MODE", QStringLiteral("Mode"), 50, 73, 27, 12);
+  L_TRG_MODE->setFont(ProportionalGothic(12));
+  CB_TRG_MD = Place(new DropDownList(box, {QStringLiteral("AUTO"), QStringLiteral("NORM"),
+                                           QStringLiteral("SINGLE")}),
+                    "CB_TRG_MD", 43, 85, 68, 20, 2);
+  ItemHeight(CB_TRG_MD, 12);
+  RB_TRGD = Place(new QRadioButton(QStringLiteral("Trg"), box), "RB_TRGD", 41, 107, 43, 17, 4);
+  RB_TRGD->setAutoExclusive(false);
+  RB_TRGD->setFont(FixedGothic(12));
+  PB_RES = Button(box, "PB_RES", QStringLiteral("Res."), 81, 107, 28, 17, 5);
+  // Created after the bar, so it covers the bar's upper end.
+  StaticText5 = StaticText(box, "StaticText5", QStringLiteral("Level"), 4, 12, 31, 16, 6, false);
+  StaticText5->setFont(ProportionalGothic(12));
+}
+
+void TForm1::BuildChannelGroup(int channel) {
+  const bool one = channel == 1;
+  QWidget* box = one ? GB_CH1 : GB_CH2;
+  auto name = [one](const char* first, const char* second) { return one ? first : second; };
+
+  Panel*& strip = one ? PanelCH1 : PanelCH2;
+  strip = Place(new Panel(box), name("PanelCH1", "PanelCH2"), 40, 3, 41, 7, 2);
+  strip->setFrameStyle(QFrame::NoFrame);
+  strip->SetColor(one ? 0x0000FFFF : 0x00FFFF00);  // yellow and aqua until the colours load
+
+  QLabel*& rangeLabel = one ? L_CH1_RANGE : L_CH2_RANGE;
+  rangeLabel =
+      Label(box, name("L_CH1_RANGE", "L_CH2_RANGE"), QStringLiteral("Range (/Div)"), 8, 12, 67, 12);
+  rangeLabel->setFont(ProportionalGothic(12));
+  const QStringList ranges = {QStringLiteral("20mV"),  QStringLiteral("50mV"),
+                              QStringLiteral("100mV"), QStringLiteral("200mV"),
+                              QStringLiteral("500mV"), QStringLiteral("1V"),
+                              QStringLiteral("2V"),    QStringLiteral("5V")};
+  DropDownList*& range = one ? CB_RNG1 : CB_RNG2;
+  range =
+      Place(new DropDownList(box, ranges), name("CB_RNG1", "CB_RNG2"), 8, 24, 73, one ? 21 : 20, 0);
+  if (one) {
+    ItemHeight(range, 13);
+    range->setFont(FixedGothic(13));
+  } else {
+    ItemHeight(range, 12);
+  }
+
+  TrackBar*& position = one ? TB_OFS1 : TB_OFS2;
+  position = Place(new TrackBar(box, Qt::Vertical, 0, 200, 10), name("TB_OFS1", "TB_OFS2"), 8, 53,
+                   32, 110, 1);
+  TrackBar*& gain = one ? TB_GAIN1 : TB_GAIN2;
+  gain = Place(new TrackBar(box, Qt::Vertical, 0, 150, 10), name("TB_GAIN1", "TB_GAIN2"), 62, 53,
+               32, 110, 6);
+
+  (one ? L_CH1P : L_CH2P) = Label(box, name("L_CH1P", "L_CH2P"), QStringLiteral("+"), 3, 61, 6, 12);
+  (one ? L_CH1Z : L_CH2Z) =
+      Label(box, name("L_CH1Z", "L_CH2Z"), QStringLiteral("0"), 3, 103, 6, 12);
+  (one ? L_CH1N : L_CH2N) =
+      Label(box, name("L_CH1N", "L_CH2N"), QStringLiteral("-"), 3, 144, 6, 12);
+  QLabel*& x25 = one ? L_CH1X25 : L_CH2X25;
+  x25 = Label(box, name("L_CH1X25", "L_CH2X25"), QStringLiteral("X2.5"), 43, 62, 21, 11);
+  x25->setFont(ProportionalGothic(11));
+  QLabel*& x1 = one ? L_CH1X1 : L_CH2X1;
+  x1 = Label(box, name("L_CH1X1", "L_CH2X1"), QStringLiteral("X1"), 49, 145, 13, 11);
+  x1->setFont(ProportionalGothic(11));
+
+  QPushButton*& home = one ? PB_Z1 : PB_Z2;
+  home = Button(box, name("PB_Z1", "PB_Z2"), QStringLiteral("Home"), 8, 156, 32, 16, one ? 5 : 4);
+  home->setFont(FixedGothic(12));
+  CheckBox*& ac = one ? CB_ACC1 : CB_ACC2;
+  ac = Place(new CheckBox(box, QStringLiteral("AC")), name("CB_ACC1", "CB_ACC2"), 47, 156, 40, 17,
+             3);
+
+  // Created after the bars, so they cover the bars' upper ends.
+  (one ? StaticText3 : StaticText4) =
+      StaticText(box, name("StaticText3", "StaticText4"), QStringLiteral("Position"), 4, 45, 45, 16,
+                 one ? 4 : 5, false);
+  (one ? StaticText6 : StaticText7) = StaticText(box, name("StaticText6", "StaticText7"),
+                                                 QStringLiteral("Gain"), 68, 45, 27, 16, 7, false);
+}
+
+void TForm1::BuildHorizontalGroups() {
+  L_TIME_DIV = Label(GB_HOR, "L_TIME_DIV", QStringLiteral("Time (/Div)"), 8, 12, 60, 12);
+  // A number right-aligned in three characters, a blank, a unit right-aligned in two.
+  const QStringList timeBases = {
+      QStringLiteral("500 uS"), QStringLiteral("  1 mS"), QStringLiteral("  2 mS"),
+      QStringLiteral("  5 mS"), QStringLiteral(" 10 mS"), QStringLiteral(" 20 mS"),
+      QStringLiteral(" 50 mS"), QStringLiteral("100 mS"), QStringLiteral("200 mS"),
+      QStringLiteral("500 mS"), QStringLiteral("  1  S")};
+  CB_TMDIV = Place(new DropDownList(GB_HOR, timeBases), "CB_TMDIV", 4, 26, 75, 20, 0);
+  CB_TMDIV->setMaxVisibleItems(15);
+  ItemHeight(CB_TMDIV, 12);
+  CB_HX5 = Place(new CheckBox(GB_HOR, QStringLiteral("x5 Mag.")), "CB_HX5", 6, 47, 64, 17, 1);
+  CB_HX5->setFont(ProportionalGothic(12));
+  // Created after the check box, so it covers the box's lower edge.
+  TB_HX5 = Place(new TrackBar(GB_HOR, Qt::Horizontal, 0, 198, 2), "TB_HX5", 2, 60, 80, 22, 2);
+
+  CB_VMODE = Place(new DropDownList(GB_VMODE, {QStringLiteral("CH1"), QStringLiteral("CH2"),
+                                               QStringLiteral("BOTH")}),
+                   "CB_VMODE", 4, 12, 73, 20, 0);
+  ItemHeight(CB_VMODE, 12);
+  CB_VMODE->setFont(ProportionalGothic(12));
+}
+
+void TForm1::BuildMiscGroup() {
+  PB_SETTING = Button(GB_MISC, "PB_SETTING", QStringLiteral("Open SetUp"), 4, 16, 81, 17, 0);
+  struct Holder {
+    Panel*& panel;
+    const char* panelName;
+    int left, height, tab;
+    CheckBox*& box;
+    const char* boxName;
+    const char* text;
+  };
+  const Holder holders[] = {
+      {Panel4, "Panel4", 136, 16, 3, CB_SNAP, "CB_SNAP", "Snap"},
+      {Panel2, "Panel2", 200, 17, 1, CB_HOLD, "CB_HOLD", "Hold"},
+      {Panel3, "Panel3", 264, 17, 2, CB_PILE, "CB_PILE", "Pile"},
+  };
+  for (const Holder& h : holders) {
+    h.panel = Place(new Panel(GB_MISC), h.panelName, h.left, 16, 56, h.height, h.tab);
+    h.box = Place(new CheckBox(h.panel, QString::fromLatin1(h.text)), h.boxName, 3, 3, 45, 10, 0);
+  }
+}
+
+// Qt keeps one tab chain for the window: walk the controls depth first, each parent's children in
+// their tab order, the way the panel's keyboard order reads.
+void TForm1::SetTabOrders() {
+  std::vector<QWidget*> chain;
+  auto walk = [&chain](auto&& self, QWidget* parent) -> void {
+    std::vector<QWidget*> children;
+    for (QObject* object : parent->children()) {
+      auto* child = qobject_cast<QWidget*>(object);
+      if (child && child->property("TabOrder").isValid()) children.push_back(child);
+    }
+    std::stable_sort(children.begin(), children.end(), [](QWidget* a, QWidget* b) {
+      return a->property("TabOrder").toInt() < b->property("TabOrder").toInt();
+    });
+    for (QWidget* child : children) {
+      if (child->focusPolicy() & Qt::TabFocus) chain.push_back(child);
+      if (auto* tabs = qobject_cast<QTabWidget*>(child)) {
+        for (int i = 0; i < tabs->count(); ++i) self(self, tabs->widget(i));
+      } else {
+        self(self, child);
+      }
+    }
+  };
+  walk(walk, this);
+  for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+}

@@ -1,0 +1,223 @@
+#pragma once
+// TForm1: the main window. It owns the front panel's controls, the serial port, the countdowns of
+// the acquisition cycle, the sample store, the reset request and the colour set, and wires the
+// panel to the logic of scope/, serial/ and settings/.
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "app/Controls.h"
+#include "app/ScreenImage.h"
+#include "scope/SampleStore.h"
+#include "scope/TickClock.h"
+#include "serial/ControlFrame.h"
+#include "serial/SerialPort.h"
+#include "serial/StreamDecoder.h"
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  TForm1();
+  ~TForm1() override;
+
+  // Lifecycle.
+  void FormCreate(QObject* Sender);
+  void FormClose(QObject* Sender);
+
+  // Front panel handlers.
+  void PB_Z1Click(QObject* Sender);
+  void PB_Z2Click(QObject* Sender);
+  void PB_RESClick(QObject* Sender);
+  void CB_TRG_MDChange(QObject* Sender);
+  void PB_SETTINGClick(QObject* Sender);
+  void TB_HX5Change(QObject* Sender);
+  void CB_HX5Click(QObject* Sender);
+
+  // Edge snapping.
+  void SnapToScreenEdges();
+  void WMExitSizeMove();
+  void CB_SNAPClick(QObject* Sender);
+
+  // Serial port.
+  void ListPorts(EditCombo* box);
+  void OpenPort(bool report);
+  void ComboBox1Change(QObject* Sender);
+  void CB_Br1Change(QObject* Sender);
+
+  // Device protocol and acquisition cycle.
+  void SendControlFrame();
+  void PumpReceive();
+  void Timer1Timer(QObject* Sender);
+  void Poll();
+  PanelSnapshot ReadPanel() const;
+  /// The millisecond clock of the cycle; the clock must outlive the window.
+  void SetClock(TickClock& clock) { clock_ = &clock; }
+
+  // Scope screen.
+  std::int32_t SampleToX(std::int32_t s) const;
+  std::int32_t LevelToY(std::int32_t v) const;
+  void DrawGrid(ScreenImage* image);
+  void DrawTraces(ScreenImage* image);
+  void RefreshScreen();
+  void ClearScreen();
+
+  // Settings and colours.
+  void LoadSettings(const std::string& fileName);
+  void SaveSettings(const std::string& fileName, bool WithPort);
+  void ApplyColors();
+  void PB_COL_CH1Click(QObject* Sender);
+  void PB_COL_CH2Click(QObject* Sender);
+  void PB_COL_BODYClick(QObject* Sender);
+  void PB_COL_KNOBClick(QObject* Sender);
+  void PB_COL_BEZELClick(QObject* Sender);
+  void PB_COL_SCREENClick(QObject* Sender);
+  void PB_COL_GRIDClick(QObject* Sender);
+  void PB_COL_DEFClick(QObject* Sender);
+
+  // The controls, in creation order.
+  Panel* PanelBezel;
+  ScreenImage* Image1;
+  Panel* Panel1;
+  QTabWidget* PageControl1;
+  QWidget* TabSheet1;
+  QLabel* StaticText1;
+  EditCombo* ComboBox1;
+  QLabel* StaticText2;
+  EditCombo* CB_Br1;
+  QWidget* TabSheet2;
+  Panel* Panel_CH1_PEN;
+  QPushButton* PB_COL_CH1;
+  Panel* Panel_CH2_PEN;
+  QPushButton* PB_COL_CH2;
+  Panel* Panel_COL_BODY;
+  QPushButton* PB_COL_BODY;
+  Panel* Panel_COL_KNOB;
+  QPushButton* PB_COL_KNOB;
+  Panel* Panel_COL_BEZEL;
+  QPushButton* PB_COL_VEZEL;
+  Panel* Panel_COL_SCREEN;
+  QPushButton* PB_COL_SCREEN;
+  Panel* Panel_COL_GRID;
+  QPushButton* PB_COL_GRID;
+  QPushButton* PB_COL_DEF;
+
+  GroupBox* GB_TRIG;
+  TrackBar* TB_TRGL;
+  QLabel* StaticText5;
+  QLabel* L_TRGP;
+  QLabel* L_TRGZ;
+  QLabel* L_TRGN;
+  QLabel* L_TRG_SRC;
+  DropDownList* CB_TRG_CH;
+  QLabel* L_TRG_SLOPE;
+  DropDownList* CB_TRG_EG;
+  QLabel* L_TRG_MODE;
+  DropDownList* CB_TRG_MD;
+  QRadioButton* RB_TRGD;
+  QPushButton* PB_RES;
+
+  GroupBox* GB_CH1;
+  Panel* PanelCH1;
+  QLabel* L_CH1_RANGE;
+  DropDownList* CB_RNG1;
+  TrackBar* TB_OFS1;
+  TrackBar* TB_GAIN1;
+  QLabel* StaticText3;
+  QLabel* StaticText6;
+  QLabel* L_CH1P;
+  QLabel* L_CH1Z;
+  QLabel* L_CH1N;
+  QLabel* L_CH1X25;
+  QLabel* L_CH1X1;
+  QPushButton* PB_Z1;
+  CheckBox* CB_ACC1;
+
+  GroupBox* GB_CH2;
+  Panel* PanelCH2;
+  QLabel* L_CH2_RANGE;
+  DropDownList* CB_RNG2;
+  TrackBar* TB_OFS2;
+  TrackBar* TB_GAIN2;
+  QLabel* StaticText4;
+  QLabel* StaticText7;
+  QLabel* L_CH2P;
+  QLabel* L_CH2Z;
+  QLabel* L_CH2N;
+  QLabel* L_CH2X25;
+  QLabel* L_CH2X1;
+  QPushButton* PB_Z2;
+  CheckBox* CB_ACC2;
+
+  GroupBox* GB_HOR;
+  QLabel* L_TIME_DIV;
+  DropDownList* CB_TMDIV;
+  CheckBox* CB_HX5;
+  TrackBar* TB_HX5;
+
+  GroupBox* GB_VMODE;
+  DropDownList* CB_VMODE;
+
+  GroupBox* GB_MISC;
+  QPushButton* PB_SETTING;
+  Panel* Panel4;
+  CheckBox* CB_SNAP;
+  Panel* Panel2;
+  CheckBox* CB_HOLD;
+  Panel* Panel3;
+  CheckBox* CB_PILE;
+
+  QTimer* Timer1;
+
+  // The window's own members, in their order.
+  bool Ready = false;
+  ::SerialPort SerialPort;
+  std::string IniFileName;
+  std::int32_t NoSignalMs = 0;
+  std::int32_t SendCountdownMs = 0;
+  std::int32_t TrigLampMs = 0;
+  ::SampleStore SampleStore{};
+  bool ResetPending = false;
+  std::uint32_t ColorCH1Pen = 0;
+  std::uint32_t ColorCH2Pen = 0;
+  std::uint32_t ColorBody = 0;
+  std::uint32_t ColorKnob = 0;
+  std::uint32_t ColorBezel = 0;
+  std::uint32_t ColorScreen = 0;
+  std::uint32_t ColorGrid = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildFrontPanel();
+  void BuildSetupPanel();
+  void BuildTriggerGroup();
+  void BuildChannelGroup(int channel);
+  void BuildHorizontalGroups();
+  void BuildMiscGroup();
+  void SetTabOrders();
+  void ConnectHandlers();
+  void ChangeColor(std::uint32_t& color);
+  void CheckMoveEnded();
+
+  /// A move counts as ended when the window has not moved for this long with no button held.
+  static constexpr int kMoveSettleMs = 150;
+
+  TickClock* clock_;
+  bool centreOnFirstShow_ = false;
+  QTimer moveEndTimer_;
+};
+
+/// The one main window, set as soon as its construction begins.
+extern TForm1* Form1;
+/// Running state of the receive path, program-wide: never reset by a reopen or a clear.
+extern ReceiveState Receive;
+/// Tick count read at the previous timer tick.
+extern std::uint32_t LastTick;

@@ -1,0 +1,15 @@
+#pragma once
+// The system's millisecond tick count, from the monotonic clock.
+
+#include <chrono>
+
+#include "scope/TickClock.h"
+
+class MonotonicTickClock : public TickClock {
+ public:
+  std::uint32_t GetTickCount() override {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  }
+};

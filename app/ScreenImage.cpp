@@ -1,0 +1,16 @@
+#include "app/ScreenImage.h"
+
+#include <QImage>
+#include <QPainter>
+
+ScreenImage::ScreenImage(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void ScreenImage::paintEvent(QPaintEvent*) {
+  if (!drawn_) return;
+  const QImage image(reinterpret_cast<const uchar*>(picture_.Bits()), kScreenWidth, kScreenHeight,
+                     ScreenPicture::BytesPerLine(), QImage::Format_RGB32);
+  QPainter painter(this);
+  painter.drawImage(0, 0, image);
+}
