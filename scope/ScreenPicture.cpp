@@ -1,0 +1,166 @@
+#include "scope/ScreenPicture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+/// 0x00BBGGRR (red in the low byte) to the buffer's 0xFFRRGGBB.
+std::uint32_t ToPixel(std::uint32_t color) {
+  const std::uint32_t red = color & 0xFFu;
+  const std::uint32_t green = (color >> 8) & 0xFFu;
+  const std::uint32_t blue = (color >> 16) & 0xFFu;
+  return kOpaque | (red << 16) | (green << 8) | blue;
+}
+
+std::uint32_t FromPixel(std::uint32_t pixel) {
+  const std::uint32_t red = (pixel >> 16) & 0xFFu;
+  const std::uint32_t green = (pixel >> 8) & 0xFFu;
+  const std::uint32_t blue = pixel & 0xFFu;
+  return red | (green << 8) | (blue << 16);
+}
+
+// Products of two coordinate spans (each up to 2^33) need more than 64 bits.
+__extension__ using Wide = __int128;
+
+Wide FloorDiv(Wide num, Wide den) {  // den > 0
+  return num >= 0 ? num / den : -((-num + den - 1) / den);
+}
+
+Wide CeilDiv(Wide num, Wide den) {  // den > 0
+  return -FloorDiv(-num, den);
+}
+
+/// The steps t at which start + dir * t lies in 0..size-1 (dir is +1 or -1).
+void StepsInside(std::int64_t start, int dir, std::int64_t size, std::int64_t& first,
+                 std::int64_t& last) {
+  if (dir > 0) {
+    first = -start;
+    last = size - 1 - start;
+  } else {
+    first = start - (size - 1);
+    last = start;
+  }
+}
+
+}  // namespace
+
+ScreenPicture::ScreenPicture() {
+  std::fill(std::begin(pixels_), std::end(pixels_), kOpaque);
+}
+
+void ScreenPicture::SetBrushColor(std::uint32_t color) {
+  brush_ = ToPixel(color);
+}
+
+void ScreenPicture::SetPenColor(std::uint32_t color) {
+  pen_ = ToPixel(color);
+}
+
+void ScreenPicture::FillRect(int left, int top, int right, int bottom) {
+  const int x0 = std::clamp(left, 0, kScreenWidth);
+  const int x1 = std::clamp(right, 0, kScreenWidth);
+  const int y0 = std::clamp(top, 0, kScreenHeight);
+  const int y1 = std::clamp(bottom, 0, kScreenHeight);
+  if (x0 >= x1) return;
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* row = pixels_ + y * kScreenWidth;
+    std::fill(row + x0, row + x1, brush_);
+  }
+}
+
+void ScreenPicture::MoveTo(int x, int y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+// Bresenham: one pixel per step along the major axis, the minor offset at step t being
+// t * minor / major rounded (halves away from the start). Only the steps whose pixel lies inside
+// the picture are walked, so a far-away end point costs nothing.
+void ScreenPicture::LineTo(int x, int y) {
+  const std::int64_t x0 = penX_;
+  const std::int64_t y0 = penY_;
+  penX_ = x;
+  penY_ = y;
+
+  const std::int64_t dx = static_cast<std::int64_t>(x) - x0;
+  const std::int64_t dy = static_cast<std::int64_t>(y) - y0;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const std::int64_t major = xMajor ? std::llabs(dx) : std::llabs(dy);
+  const std::int64_t minor = xMajor ? std::llabs(dy) : std::llabs(dx);
+  if (major == 0) return;  // a line to the current position paints nothing
+
+  const std::int64_t majorStart = xMajor ? x0 : y0;
+  const std::int64_t minorStart = xMajor ? y0 : x0;
+  const int majorDir = (xMajor ? dx : dy) > 0 ? 1 : -1;
+  const int minorDir = (xMajor ? dy : dx) >= 0 ? 1 : -1;
+  const std::int64_t majorSize = xMajor ? kScreenWidth : kScreenHeight;
+  const std::int64_t minorSize = xMajor ? kScreenHeight : kScreenWidth;
+
+  // Steps 0..major-1: the end point itself is not painted.
+  std::int64_t first = 0;
+  std::int64_t last = major - 1;
+  std::int64_t lo = 0;
+  std::int64_t hi = 0;
+  StepsInside(majorStart, majorDir, majorSize, lo, hi);
+  first = std::max(first, lo);
+  last = std::min(last, hi);
+
+  // The minor offset m(t) = floor((2 t minor + major) / (2 major)) must lie in the minor range.
+  std::int64_t offsetLo = 0;
+  std::int64_t offsetHi = 0;
+  StepsInside(minorStart, minorDir, minorSize, offsetLo, offsetHi);
+  if (minor == 0) {
+    if (offsetLo > 0 || offsetHi < 0) return;
+  } else {
+    // m(t) >= a  <=>  t >= (2a - 1) major / 2 minor
+    // m(t) <= b  <=>  t <  (2b + 1) major / 2 minor
+    const Wide firstInside = CeilDiv((Wide{2} * offsetLo - 1) * major, Wide{2} * minor);
+    const Wide lastInside = CeilDiv((Wide{2} * offsetHi + 1) * major, Wide{2} * minor) - 1;
+    if (firstInside > last || lastInside < first) return;
+    first = std::max(first, static_cast<std::int64_t>(firstInside));
+    last = std::min(last, static_cast<std::int64_t>(lastInside));
+  }
+  if (first > last) return;
+
+  // Walk the visible steps, carrying the rounding numerator from the first of them.
+  const std::int64_t twoMajor = 2 * major;
+  const Wide numerator = Wide{2} * first * minor + major;
+  const auto firstOffset = static_cast<std::int64_t>(numerator / twoMajor);
+  const auto lastOffset = static_cast<std::int64_t>((Wide{2} * last * minor + major) / twoMajor);
+  const std::int64_t majorFirst = majorStart + majorDir * first;
+  const std::int64_t minorFirst = minorStart + minorDir * firstOffset;
+  const std::int64_t majorLast = majorStart + majorDir * last;
+  const std::int64_t minorLast = minorStart + minorDir * lastOffset;
+  // Both coordinates move one way only, so the whole walk stays inside when both ends do.
+  const bool inside = majorFirst >= 0 && majorFirst < majorSize && minorFirst >= 0 &&
+                      minorFirst < minorSize && majorLast >= 0 && majorLast < majorSize &&
+                      minorLast >= 0 && minorLast < minorSize;
+  if (!inside) return;
+
+  const int firstX = static_cast<int>(xMajor ? majorFirst : minorFirst);
+  const int firstY = static_cast<int>(xMajor ? minorFirst : majorFirst);
+  const int majorStride = xMajor ? majorDir : majorDir * kScreenWidth;
+  const int minorStride = xMajor ? minorDir * kScreenWidth : minorDir;
+  // An index rather than a pointer: the step after the last pixel may point outside the buffer.
+  int pixel = firstY * kScreenWidth + firstX;
+  auto error = static_cast<std::int64_t>(numerator % twoMajor);
+  const std::int64_t errorStep = 2 * minor;
+  for (std::int64_t t = first; t <= last; ++t) {
+    pixels_[pixel] = pen_;
+    pixel += majorStride;
+    error += errorStep;
+    if (error >= twoMajor) {
+      error -= twoMajor;
+      pixel += minorStride;
+    }
+  }
+}
+
+std::uint32_t ScreenPicture::ColorAt(int x, int y) const {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
+  return FromPixel(pixels_[y * kScreenWidth + x]);
+}

@@ -1,0 +1,110 @@
+#include "scope/ScreenRenderer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int kVerticalDivisions = 10;
+constexpr int kHorizontalDivisions = 8;
+constexpr int kMinorTicksAcross = 50;  ///< 5 minor steps per division on the centre row
+constexpr int kMinorTicksDown = 40;    ///< 5 minor steps per division on the centre column
+constexpr int kTickBefore = 2;         ///< a minor tick covers centre - 2 .. centre + 2
+constexpr int kTickAfter = 3;          ///< (its end point, centre + 3, stays unpainted)
+
+constexpr std::int32_t kTimePositions = 250;  ///< time positions 0..250 span the full width
+constexpr std::int32_t kCentreRow = 125;      ///< level 0
+constexpr int kMagnifyStep = 5;
+
+struct TraceWindow {
+  int start;
+  int step;
+};
+
+void DrawChannelTrace(ScreenPicture& picture, const ChannelBuffer& channel, TraceWindow window) {
+  // A start outside the slots (never from the slider, whose range is 0..198) draws nothing rather
+  // than reading outside the buffer; so does one at or above LastIndex, as the loop would.
+  if (window.start < 0 || window.start >= kSlotsPerChannel) return;
+  picture.MoveTo(SampleToX(0), LevelToY(channel.Samples[window.start]));
+  for (int k = 0;; ++k) {
+    const int i = window.start + k;
+    const std::int32_t s = k * window.step;
+    if (i >= channel.LastIndex || s > kTimePositions || i >= kSlotsPerChannel) break;
+    picture.LineTo(SampleToX(s), LevelToY(channel.Samples[i]));
+  }
+}
+
+}  // namespace
+
+std::int32_t SampleToX(std::int32_t s) {
+  constexpr std::int64_t kWidth = kScreenWidth;
+  const std::int64_t scaled = kWidth * s;
+  const std::int64_t half = kTimePositions / 2;
+  const std::int64_t x =
+      scaled >= 0 ? (scaled + half) / kTimePositions : -((-scaled + half) / kTimePositions);
+  return static_cast<std::int32_t>(x);
+}
+
+std::int32_t LevelToY(std::int32_t v) {
+  // Sample values are free 32-bit numbers; saturate rather than overflow at the extremes.
+  const std::int64_t y = std::int64_t{kCentreRow} - v;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      y, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+void RenderGrid(ScreenPicture& picture, const ScreenColors& colors) {
+  constexpr int w = kScreenWidth;
+  constexpr int h = kScreenHeight;
+
+  picture.SetBrushColor(colors.Screen);
+  picture.FillRect(0, 0, w, h);
+  picture.SetPenColor(colors.Grid);
+
+  for (int i = 0; i <= kVerticalDivisions; ++i) {
+    const int x = (w - 1) * i / kVerticalDivisions;
+    picture.MoveTo(x, 0);
+    picture.LineTo(x, h);
+  }
+
+  const int cy = (h - 1) / 2;
+  for (int i = 0; i <= kMinorTicksAcross; ++i) {
+    const int x = (w - 1) * i / kMinorTicksAcross;
+    picture.MoveTo(x, cy - kTickBefore);
+    picture.LineTo(x, cy + kTickAfter);
+  }
+
+  for (int i = 0; i <= kHorizontalDivisions; ++i) {
+    const int y = (h - 1) * i / kHorizontalDivisions;
+    picture.MoveTo(0, y);
+    picture.LineTo(w - 1, y);
+  }
+
+  const int cx = (w - 1) / 2;
+  for (int i = 0; i <= kMinorTicksDown; ++i) {
+    const int y = (h - 1) * i / kMinorTicksDown;
+    picture.MoveTo(cx - kTickBefore, y);
+    picture.LineTo(cx + kTickAfter, y);
+  }
+}
+
+void RenderTraces(ScreenPicture& picture, SampleStore& store, const TraceView& view,
+                  const ScreenColors& colors) {
+  // Exact text, case included: "both" or no selection shows nothing.
+  const bool ch1 = view.VMode == "CH1" || view.VMode == "BOTH";
+  const bool ch2 = view.VMode == "CH2" || view.VMode == "BOTH";
+  store.Ch1.Visible = ch1 ? 1 : 0;
+  store.Ch2.Visible = ch2 ? 1 : 0;
+
+  const TraceWindow window =
+      view.Magnify ? TraceWindow{view.MagnifyStart, kMagnifyStep} : TraceWindow{0, 1};
+
+  if (store.Ch1.Visible != 0) {
+    picture.SetPenColor(colors.CH1Pen);
+    DrawChannelTrace(picture, store.Ch1, window);
+  }
+  // Channel 2 last, so it lies on top where the traces cross.
+  if (store.Ch2.Visible != 0) {
+    picture.SetPenColor(colors.CH2Pen);
+    DrawChannelTrace(picture, store.Ch2, window);
+  }
+}
