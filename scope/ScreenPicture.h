@@ -27,8 +27,6 @@ class ScreenPicture {
   static constexpr int BytesPerLine() { return kScreenWidth * 4; }
 
  private:
-  void Plot(int x, int y);
-
   std::uint32_t pixels_[kScreenWidth * kScreenHeight];
   std::uint32_t brush_ = 0xFF000000u;
   std::uint32_t pen_ = 0xFF000000u;

@@ -1,0 +1,10 @@
+#include "tests/app/FormFixture.h"
+
+using SmokeTest = FormTest;
+
+TEST_F(SmokeTest, WindowStartsReadyWithItsTitle) {
+  TForm1& window = MakeForm();
+  EXPECT_TRUE(window.Ready);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral(" KARU Ver.0.25"));
+  EXPECT_EQ(window.IniFileName, SettingsPath());
+}
