@@ -1,0 +1,281 @@
+#include "serial/SerialPort.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <limits>
+
+#include "serial/LineSettings.h"
+#include "serial/SettingText.h"
+#include "serial/TerminalDevice.h"
+
+namespace {
+
+constexpr std::string_view kDevicePrefix = "/dev/";
+constexpr std::string_view kDefaultPortName = "COM1";
+constexpr std::uint32_t kDefaultBaud = 19200;
+constexpr std::uint8_t kDefaultByteSize = 8;
+
+constexpr std::uint32_t kCharTimeAtZeroBaudUs = 4000;
+constexpr std::uint32_t kMicrosPerSecond = 1000000;
+constexpr std::uint32_t kReadIntervalReturnAtOnce = 0xFFFFFFFF;
+constexpr std::uint32_t kWriteTimeoutConstantMs = 500;
+// Far beyond any real write; keeps the deadline inside the range of the clock's nanoseconds.
+constexpr std::uint64_t kLongestWriteMs = std::uint64_t{1000} * 60 * 60 * 24 * 365;
+
+// Low 15 bits of the control block's flag word, by bit:
+//   0 binary             1 parity check        2-3 CTS/DSR output flow (off)
+//   4-5 DTR control (1)  6 DSR sensitivity (0) 7 TX continue on XOFF (1)
+//   8 XON/XOFF out       9 XON/XOFF in         10-11 error char, null strip (off)
+//   12-13 RTS control (1) 14 abort on error (0)
+constexpr std::uint32_t kOwnFlagBits = 0x7FFF;
+constexpr std::uint32_t kFlags8N1 = 0x1091;
+constexpr std::uint32_t kParityCheckFlag = 0x0002;
+constexpr std::uint32_t kOutXFlag = 0x0100;
+constexpr std::uint32_t kInXFlag = 0x0200;
+constexpr char kErrorChar = '?';
+
+constexpr std::array<std::string_view, 5> kParityNames{"NONE", "ODD", "EVEN", "MARK", "SPACE"};
+constexpr std::array<std::string_view, 3> kStopBitsNames{"1", "1.5", "2"};
+
+template <std::size_t N>
+bool FindName(const std::array<std::string_view, N>& names, std::string_view text,
+              std::uint8_t& code) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (EqualsIgnoringCase(text, names[i])) {
+      code = static_cast<std::uint8_t>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Milliseconds left until deadline, rounded up so that poll never spins on a zero time-out.
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = deadline - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::min<decltype(ms)>(ms, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+SerialPort::SerialPort()
+    : DevicePath{},
+      BaudRate(kDefaultBaud),
+      ByteSize(kDefaultByteSize),
+      Parity(0),
+      StopBits(0),
+      OutX(0),
+      InX(0),
+      XonChar(0),
+      XoffChar(0),
+      Timeouts{},
+      Dcb{},
+      Handle(kInvalidHandle),
+      Opened(0),
+      readAhead_{} {
+  SetPort(kDefaultPortName);
+}
+
+SerialPort::~SerialPort() {
+  Close();
+}
+
+bool SerialPort::SetPort(std::string_view name) {
+  const std::string_view kept = name.substr(0, std::min(name.size(), kMaxNameChars));
+  static_assert(sizeof(DevicePath) > kDevicePrefix.size() + kMaxNameChars);
+  std::memset(DevicePath, 0, sizeof(DevicePath));
+  std::memcpy(DevicePath, kDevicePrefix.data(), kDevicePrefix.size());
+  std::memcpy(DevicePath + kDevicePrefix.size(), kept.data(), kept.size());
+  return true;
+}
+
+bool SerialPort::SetBaud(std::uint32_t baud) {
+  BaudRate = baud;
+  return true;
+}
+
+bool SerialPort::SetBaudText(std::string_view text) {
+  // A negative number wraps round, as the 32-bit integer it is read as.
+  BaudRate = static_cast<std::uint32_t>(LeadingDecimal(text));
+  return true;
+}
+
+bool SerialPort::SetByteSize(std::uint8_t bits) {
+  ByteSize = bits;
+  return true;
+}
+
+bool SerialPort::SetByteSizeText(std::string_view text) {
+  const std::int32_t bits = LeadingDecimal(text);
+  if (bits != 4 && bits != 7 && bits != 8) return false;
+  ByteSize = static_cast<std::uint8_t>(bits);
+  return true;
+}
+
+bool SerialPort::SetParity(std::uint8_t code) {
+  Parity = code;
+  return true;
+}
+
+bool SerialPort::SetParityText(std::string_view text) {
+  return FindName(kParityNames, text, Parity);
+}
+
+bool SerialPort::SetStopBits(std::uint8_t code) {
+  StopBits = code;
+  return true;
+}
+
+bool SerialPort::SetStopBitsText(std::string_view text) {
+  return FindName(kStopBitsNames, text, StopBits);
+}
+
+bool SerialPort::SetOutX(std::int8_t flag) {
+  OutX = flag;
+  return true;
+}
+
+bool SerialPort::SetInX(std::int8_t flag) {
+  InX = flag;
+  return true;
+}
+
+bool SerialPort::SetXonChar(std::uint8_t c) {
+  XonChar = c;
+  return true;
+}
+
+bool SerialPort::SetXoffChar(std::uint8_t c) {
+  XoffChar = c;
+  return true;
+}
+
+bool SerialPort::Open() {
+  // A handle still held would leak and, being locked, make this open fail against itself.
+  if (Handle != kInvalidHandle) Close();
+  Opened = 0;
+
+  // Outside input must not reach anything but a device under /dev.
+  if (!IsSafeDeviceName(DevicePath + kDevicePrefix.size())) return false;
+  const int fd = OpenExclusiveTerminal(DevicePath);
+  if (fd < 0) return false;
+  Handle = fd;
+
+  termios lineState{};
+  Opened = tcgetattr(Handle, &lineState) == 0 ? 1 : 0;
+
+  if (Opened == 1) {
+    Dcb.BaudRate = BaudRate;
+    Dcb.ByteSize = ByteSize;
+    Dcb.Parity = Parity;
+    Dcb.StopBits = StopBits;
+    Dcb.XonChar = static_cast<char>(XonChar);
+    Dcb.XoffChar = static_cast<char>(XoffChar);
+    Dcb.ErrorChar = kErrorChar;
+    Dcb.EofChar = 0;
+    Dcb.EvtChar = 0;
+    Dcb.Flags = (Dcb.Flags & ~kOwnFlagBits) | kFlags8N1 | (Parity != 0 ? kParityCheckFlag : 0) |
+                ((OutX & 1) != 0 ? kOutXFlag : 0) | ((InX & 1) != 0 ? kInXFlag : 0);
+    Opened = ApplyLineSettings(Handle, lineState, Dcb) ? 1 : 0;
+  }
+
+  if (Opened == 1) {
+    Timeouts.ReadIntervalTimeout = kReadIntervalReturnAtOnce;
+    Timeouts.ReadTotalTimeoutMultiplier = 0;
+    Timeouts.ReadTotalTimeoutConstant = 0;
+    Timeouts.WriteTotalTimeoutMultiplier = CharTime() / 1000 + 1;
+    Timeouts.WriteTotalTimeoutConstant = kWriteTimeoutConstantMs;
+    // Reads return at once through non-blocking I/O; Write keeps its own deadline.
+    Opened = MakeNonBlocking(Handle) ? 1 : 0;
+  }
+
+  if (Opened == 1) Opened = SetModemLine(Handle, TIOCM_DTR, true) ? 1 : 0;
+  if (Opened == 1) Opened = SetModemLine(Handle, TIOCM_RTS, true) ? 1 : 0;
+  return Opened != 0;
+}
+
+void SerialPort::Close() {
+  if (Opened == 1) {
+    SetModemLine(Handle, TIOCM_DTR, false);
+    SetModemLine(Handle, TIOCM_RTS, false);
+    Opened = 0;
+  }
+  if (Handle != kInvalidHandle) {
+    // Output the line cannot send (stopped by XOFF) would hold close() up to the driver's
+    // closing wait, half a minute on most UARTs; it is dropped instead.
+    tcflush(Handle, TCOFLUSH);
+    CloseTerminal(Handle);
+    Handle = kInvalidHandle;
+  }
+  readAheadPos_ = 0;
+  readAheadLen_ = 0;
+  hungUp_ = false;
+}
+
+int SerialPort::ReadByte() {
+  if (Opened != 1 || hungUp_) return -1;
+  if (readAheadPos_ < readAheadLen_) return readAhead_[readAheadPos_++];
+  const ssize_t count = read(Handle, readAhead_, sizeof(readAhead_));
+  if (count > 0) {
+    readAheadLen_ = static_cast<int>(count);
+    readAheadPos_ = 1;
+    return readAhead_[0];
+  }
+  // With one byte wanted and non-blocking I/O, an empty line gives EAGAIN; 0 bytes or EIO means
+  // the line hung up (adapter pulled out, the other end of a pseudo-terminal closed).
+  if (count == 0 || errno == EIO) hungUp_ = true;
+  return -1;
+}
+
+std::uint32_t SerialPort::Write(const std::uint8_t* buffer, std::uint32_t count) {
+  if (Opened != 1 || hungUp_ || buffer == nullptr) return 0;
+  const std::chrono::milliseconds budget{
+      std::min<std::uint64_t>(std::uint64_t{count} * Timeouts.WriteTotalTimeoutMultiplier +
+                                  Timeouts.WriteTotalTimeoutConstant,
+                              kLongestWriteMs)};
+  const auto deadline = std::chrono::steady_clock::now() + budget;
+
+  std::uint32_t written = 0;
+  while (written < count) {
+    const ssize_t n = write(Handle, buffer + written, count - written);
+    if (n > 0) {
+      written += static_cast<std::uint32_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EIO) {
+      hungUp_ = true;
+      break;
+    }
+    if (n < 0 && errno != EAGAIN) break;
+
+    // The driver's buffer is full: wait for room, but never past the deadline.
+    const int waitMs = MillisecondsUntil(deadline);
+    if (waitMs == 0) break;
+    pollfd room{Handle, POLLOUT, 0};
+    const int ready = poll(&room, 1, waitMs);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0 && (room.revents & POLLOUT) == 0) {
+      if ((room.revents & (POLLHUP | POLLERR)) != 0) hungUp_ = true;
+      break;
+    }
+  }
+  return written;
+}
+
+std::uint32_t SerialPort::CharTime() const {
+  if (Dcb.BaudRate == 0) return kCharTimeAtZeroBaudUs;
+  // Start bit, data bits, one stop bit; one more for parity and one more for longer stop bits.
+  const std::uint64_t bits =
+      std::uint64_t{Dcb.ByteSize} + 2 + (Dcb.Parity != 0 ? 1 : 0) + (Dcb.StopBits != 0 ? 1 : 0);
+  return static_cast<std::uint32_t>(bits * kMicrosPerSecond / Dcb.BaudRate);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Reaching a terminal device under /dev safely and exclusively, and its modem lines.
+
+#include <string_view>
+
+/// Whether a port name stays inside /dev once put after "/dev/": no leading "/", no ".." component.
+bool IsSafeDeviceName(std::string_view name);
+
+/// Opens the character device at path for reading and writing without waiting, held exclusively
+/// (flock and TIOCEXCL). Returns the descriptor, or -1 when it is no terminal, is held by another
+/// opener or cannot be opened; nothing stays open then.
+int OpenExclusiveTerminal(const char* path);
+
+/// Gives up exclusivity and closes the descriptor.
+void CloseTerminal(int fd);
+
+/// Sets O_NONBLOCK on fd (kept if already set).
+bool MakeNonBlocking(int fd);
+
+/// Whether fd is the slave side of a pseudo-terminal, which has no modem lines.
+bool IsPseudoTerminal(int fd);
+
+/// Raises or drops DTR or RTS (TIOCM_DTR, TIOCM_RTS). A pseudo-terminal, which has no such lines,
+/// counts as success.
+bool SetModemLine(int fd, int line, bool raised);

@@ -1,0 +1,264 @@
+// Opening, reading, writing and closing a port, against a pseudo-terminal playing the device.
+
+#include <dirent.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "serial/SerialPort.h"
+#include "tests/serial/SerialPortPseudoTerminal.h"
+
+namespace {
+
+constexpr std::array<std::uint8_t, 11> kControlFrame{0xFF, 0x80, 0x80, 0x85, 0x81, 0x80,
+                                                     0x80, 0x80, 0x80, 0x80, 0x00};
+
+int OpenDescriptorCount() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  while (readdir(dir) != nullptr) ++count;
+  closedir(dir);
+  return count;
+}
+
+class SerialPortTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(device.Ready()) << "no pseudo-terminal";
+    OpenAt("19200");
+  }
+
+  void OpenAt(std::string_view baud) {
+    port.Close();
+    port.SetPort(device.PortName());
+    port.SetBaudText(baud);
+    port.SetByteSizeText("8");
+    port.SetParityText("NONE");
+    port.SetStopBitsText("1");
+    port.SetOutX(0);
+    port.SetInX(0);
+    port.SetXonChar(17);
+    port.SetXoffChar(19);
+    opened = port.Open();
+  }
+
+  PseudoTerminal device;
+  SerialPort port;
+  bool opened = false;
+};
+
+TEST_F(SerialPortTest, OpensRaw8N1AtTheSpeedWithDcbAndTimeoutsFilled) {
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(port.Opened, 1);
+  EXPECT_NE(port.Handle, SerialPort::kInvalidHandle);
+  EXPECT_EQ(port.Dcb.BaudRate, 19200u);
+  EXPECT_EQ(port.Dcb.ByteSize, 8);
+  EXPECT_EQ(port.Dcb.XonChar, 17);
+  EXPECT_EQ(port.Dcb.XoffChar, 19);
+  EXPECT_EQ(port.Dcb.ErrorChar, '?');
+  EXPECT_EQ(port.Dcb.Flags & 0x7FFF, 0x1091u);
+  EXPECT_EQ(port.Timeouts.ReadIntervalTimeout, 0xFFFFFFFFu);
+  EXPECT_EQ(port.Timeouts.WriteTotalTimeoutMultiplier, 1u);
+  EXPECT_EQ(port.Timeouts.WriteTotalTimeoutConstant, 500u);
+
+  termios line{};
+  ASSERT_EQ(tcgetattr(port.Handle, &line), 0);
+  EXPECT_EQ(cfgetospeed(&line), B19200);
+  EXPECT_EQ(cfgetispeed(&line), B19200);
+  EXPECT_EQ(line.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS), tcflag_t{CS8});
+  EXPECT_EQ(line.c_iflag & (IXON | IXOFF | ISTRIP | ICRNL), 0u);
+  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), 0u);
+}
+
+TEST_F(SerialPortTest, FlowControlReachesTheLineAndTheFlagWord) {
+  port.Close();
+  port.SetOutX(1);
+  port.SetInX(-1);  // only bit 0 counts
+  ASSERT_TRUE(port.Open());
+  EXPECT_EQ(port.Dcb.Flags & 0x7FFF, 0x1091u | 0x0100u | 0x0200u);
+  termios line{};
+  ASSERT_EQ(tcgetattr(port.Handle, &line), 0);
+  EXPECT_EQ(line.c_iflag & (IXON | IXOFF), tcflag_t{IXON | IXOFF});
+  EXPECT_EQ(line.c_cc[VSTART], 17);
+  EXPECT_EQ(line.c_cc[VSTOP], 19);
+}
+
+TEST_F(SerialPortTest, FormatTheDriverDoesNotKeepIsRefused) {
+  // A pseudo-terminal always carries 8 bits without parity, whatever it is told.
+  port.Close();
+  port.SetParityText("EVEN");
+  EXPECT_FALSE(port.Open());
+  EXPECT_EQ(port.Dcb.Flags & 0x7FFF, 0x1091u | 0x0002u);
+  EXPECT_EQ(port.Opened, 0);
+  EXPECT_NE(port.Handle, SerialPort::kInvalidHandle);
+}
+
+TEST_F(SerialPortTest, CloseFromOpenAndAgainFromClosedThenReopens) {
+  ASSERT_TRUE(opened);
+  port.Close();
+  EXPECT_EQ(port.Handle, SerialPort::kInvalidHandle);
+  EXPECT_EQ(port.Opened, 0);
+  port.Close();
+  EXPECT_EQ(port.Handle, SerialPort::kInvalidHandle);
+  EXPECT_TRUE(port.Open());
+}
+
+TEST_F(SerialPortTest, OpenWhileOpenReleasesTheOldHandle) {
+  ASSERT_TRUE(opened);
+  const int before = OpenDescriptorCount();
+  EXPECT_TRUE(port.Open());
+  EXPECT_TRUE(port.Open());
+  EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+TEST_F(SerialPortTest, BytesArriveInOrderWithFrameMarkersAsTheirValues) {
+  ASSERT_TRUE(opened);
+  // 0xFF must not come back as -1; 0x11 and 0x13 are XON and XOFF and must not be swallowed.
+  const std::vector<std::uint8_t> sent{0xFF, 0x00, 0x11, 0x13, 0x0D, 0x0A, 0x7F, 0x80, 0x01, 0xFE};
+  device.Send(sent);
+  EXPECT_EQ(ReadBytes(port, sent.size()), std::vector<int>(sent.begin(), sent.end()));
+  EXPECT_EQ(port.ReadByte(), -1);
+}
+
+TEST_F(SerialPortTest, LongStreamSurvivesReadAheadRefills) {
+  ASSERT_TRUE(opened);
+  std::vector<std::uint8_t> sent(1000);
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 7);
+  device.Send(sent);
+  EXPECT_EQ(ReadBytes(port, sent.size()), std::vector<int>(sent.begin(), sent.end()));
+}
+
+TEST_F(SerialPortTest, NothingWaitingGivesMinusOneAndLaterBytesStillCome) {
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(port.ReadByte(), -1);
+  EXPECT_EQ(port.ReadByte(), -1);
+  const std::vector<std::uint8_t> sent{0x42};
+  device.Send(sent);
+  EXPECT_EQ(ReadBytes(port, 1), std::vector<int>{0x42});
+}
+
+TEST_F(SerialPortTest, CloseDropsWhatWasReadAhead) {
+  ASSERT_TRUE(opened);
+  const std::vector<std::uint8_t> sent{1, 2, 3, 4};
+  device.Send(sent);
+  ASSERT_EQ(ReadBytes(port, 1), std::vector<int>{1});
+  port.Close();
+  ASSERT_TRUE(port.Open());
+  EXPECT_EQ(port.ReadByte(), -1);
+}
+
+TEST_F(SerialPortTest, ControlFrameArrivesWhole) {
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(port.Write(kControlFrame.data(), kControlFrame.size()), 11u);
+  EXPECT_EQ(device.Receive(11),
+            std::vector<std::uint8_t>(kControlFrame.begin(), kControlFrame.end()));
+}
+
+TEST_F(SerialPortTest, WriteGivesUpAtItsDeadlineWhenTheLineTakesNothing) {
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(tcflow(port.Handle, TCOOFF), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(port.Write(kControlFrame.data(), kControlFrame.size()), 0u);
+  // 11 x 1 ms + 500 ms; the bound only tells a give-up from a hang, it measures no speed.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_EQ(tcflow(port.Handle, TCOON), 0);
+  EXPECT_TRUE(device.NothingReceived());
+}
+
+TEST_F(SerialPortTest, ReadAndWriteDoNothingOnAClosedPort) {
+  port.Close();
+  EXPECT_EQ(port.ReadByte(), -1);
+  EXPECT_EQ(port.Write(kControlFrame.data(), kControlFrame.size()), 0u);
+  SerialPort fresh;
+  EXPECT_EQ(fresh.ReadByte(), -1);
+  EXPECT_EQ(fresh.Write(kControlFrame.data(), kControlFrame.size()), 0u);
+}
+
+TEST_F(SerialPortTest, SecondOpenerFailsWhileTheFirstHoldsThePort) {
+  ASSERT_TRUE(opened);
+  SerialPort second;
+  second.SetPort(device.PortName());
+  EXPECT_FALSE(second.Open());
+  EXPECT_EQ(second.Handle, SerialPort::kInvalidHandle);
+  EXPECT_EQ(second.Opened, 0);
+
+  port.Close();
+  EXPECT_TRUE(second.Open());
+}
+
+// Another program holding the port by either of the two usual means keeps it from us, even as root.
+class HeldPortTest : public SerialPortTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(HeldPortTest, OpenFailsWhileAnotherProgramHoldsIt) {
+  port.Close();
+  const int other = open(("/dev/" + device.PortName()).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(other, 0);
+  const bool byLock = GetParam();
+  ASSERT_EQ(byLock ? flock(other, LOCK_EX | LOCK_NB) : ioctl(other, TIOCEXCL), 0);
+  EXPECT_FALSE(port.Open());
+  EXPECT_EQ(port.Handle, SerialPort::kInvalidHandle);
+  if (!byLock) ioctl(other, TIOCNXCL);
+  close(other);
+  EXPECT_TRUE(port.Open());
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, HeldPortTest, testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Flock" : "ExclusiveFlag"; });
+
+TEST_F(SerialPortTest, TwelveCharacterNameOpensTheDeviceOfItsFirstTen) {
+  // "pts" + slashes + number fills exactly ten characters and still names the pseudo-terminal;
+  // two more characters follow that must be cut off.
+  const std::string number = device.PortName().substr(4);
+  ASSERT_LE(number.size(), 6u);
+  const std::string name = "pts" + std::string(7 - number.size(), '/') + number + "zz";
+  ASSERT_EQ(name.size(), 12u);
+  port.Close();
+  port.SetPort(name);
+  EXPECT_TRUE(port.Open());
+}
+
+TEST_F(SerialPortTest, HangUpGivesMinusOneAndZeroWithoutTouchingTheLineAgain) {
+  ASSERT_TRUE(opened);
+  device.HangUp();
+  EXPECT_EQ(port.ReadByte(), -1);
+  EXPECT_EQ(port.Write(kControlFrame.data(), kControlFrame.size()), 0u);
+
+  // Put a live line with a waiting byte behind the handle: a port that still made system calls
+  // after the hang-up would read it or write to it.
+  PseudoTerminal live;
+  ASSERT_TRUE(live.Ready());
+  const int liveSlave = open(("/dev/" + live.PortName()).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(liveSlave, 0);
+  termios raw{};
+  tcgetattr(liveSlave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(liveSlave, TCSANOW, &raw);
+  ASSERT_GE(dup2(liveSlave, port.Handle), 0);
+  close(liveSlave);
+  const std::vector<std::uint8_t> waiting{0x55};
+  live.Send(waiting);
+  ASSERT_TRUE(PseudoTerminal::AwaitReady(port.Handle, POLLIN));
+
+  EXPECT_EQ(port.ReadByte(), -1);
+  EXPECT_EQ(port.Write(kControlFrame.data(), kControlFrame.size()), 0u);
+  EXPECT_TRUE(live.NothingReceived());
+
+  // Choosing the port again is how the user recovers.
+  port.Close();
+  PseudoTerminal replacement;
+  ASSERT_TRUE(replacement.Ready());
+  port.SetPort(replacement.PortName());
+  ASSERT_TRUE(port.Open());
+  replacement.Send(waiting);
+  EXPECT_EQ(ReadBytes(port, 1), std::vector<int>{0x55});
+}
+
+}  // namespace
