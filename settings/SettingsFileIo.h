@@ -1,0 +1,25 @@
+#pragma once
+// File access of the settings store: reading a whole file without ever blocking, finding the file
+// that a symlink finally names, and replacing a file atomically (temporary file in the same
+// folder, fsync, rename over the old one) so that a crash never leaves a half-written file.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class FileReadResult {
+  kRead,        ///< the whole file is in the text
+  kAbsent,      ///< there is no such file
+  kUnreadable,  ///< it exists but cannot be read, or is not a regular file
+};
+
+FileReadResult ReadWholeFile(const std::string& path, std::string& text);
+
+/// The path that a chain of symlinks ends at (the path itself when it is no symlink); the target
+/// need not exist. Nothing on a symlink loop or chain too long to follow.
+std::optional<std::string> ResolveSymlinks(const std::string& path);
+
+/// Replaces the regular file at path (no symlink), or creates it, with the text. An existing file
+/// keeps its permission bits; a new one gets 0666 less the umask. False when it could not be done:
+/// the old file is then unchanged and no temporary file is left.
+bool ReplaceFileAtomically(const std::string& path, std::string_view text);

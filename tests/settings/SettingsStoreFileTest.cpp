@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "settings/SettingsStore.h"
+#include "tests/settings/SettingsTestFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kOldText = "[Position]\nLeft=5\n; hand-made\n";
+
+class SettingsStoreFileTest : public SettingsFolder {
+ protected:
+  /// The message of the SettingsWriteError that writing Top throws, or nothing when none.
+  static std::optional<std::string> WriteErrorOf(const std::string& path) {
+    try {
+      SettingsStore(path).WriteInteger("Position", "Top", 3);
+    } catch (const SettingsWriteError& error) {
+      return std::string(error.what());
+    }
+    return std::nullopt;
+  }
+
+  static std::string MessageFor(const std::string& path) {
+    return "Cannot write the settings file " + path + ".";
+  }
+
+  static fs::perms PermissionsOf(const std::string& path) { return fs::status(path).permissions(); }
+};
+
+TEST_F(SettingsStoreFileTest, FolderThatIsAFileFailsNamingTheSettingsFile) {
+  WriteText(PathOf("not-a-folder"), "plain file");
+  const std::string path = PathOf("not-a-folder/karu.ini");
+
+  EXPECT_EQ(WriteErrorOf(path), MessageFor(path));
+  EXPECT_EQ(ReadText(PathOf("not-a-folder")), "plain file");
+  EXPECT_EQ(EntriesOf(folder_), std::set<std::string>{"not-a-folder"});
+}
+
+// A folder or FIFO in the settings file's place is never replaced by a file.
+TEST_F(SettingsStoreFileTest, FolderOrFifoInPlaceOfTheFileIsLeftAlone) {
+  const std::string folderPath = PathOf("folder.ini");
+  fs::create_directory(folderPath);
+  WriteText(PathOf("folder.ini/inside"), "x");
+  const std::string fifoPath = PathOf("fifo.ini");
+  ASSERT_EQ(::mkfifo(fifoPath.c_str(), 0600), 0);
+
+  EXPECT_EQ(WriteErrorOf(folderPath), MessageFor(folderPath));
+  EXPECT_EQ(WriteErrorOf(fifoPath), MessageFor(fifoPath));
+  EXPECT_TRUE(fs::is_directory(folderPath));
+  EXPECT_TRUE(fs::is_fifo(fifoPath));
+  EXPECT_EQ(EntriesOf(folder_), (std::set<std::string>{"fifo.ini", "folder.ini"}));
+}
+
+// The file size limit makes the temporary file's write fail even for root, after the temporary
+// file exists: the case where it must be removed again.
+TEST_F(SettingsStoreFileTest, FailedWriteKeepsOldFileAndLeavesNoTemporaryFile) {
+  const std::string path = PathOf("karu.ini");
+  WriteText(path, kOldText);
+
+  std::optional<std::string> error;
+  {
+    constexpr rlim_t kTinyFileLimitBytes = 8;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tiny = saved;
+    tiny.rlim_cur = kTinyFileLimitBytes;
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &tiny) == 0;
+    if (limited) error = WriteErrorOf(path);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+    ASSERT_TRUE(limited);
+  }
+
+  EXPECT_EQ(error, MessageFor(path));
+  EXPECT_EQ(ReadText(path), kOldText);
+  EXPECT_EQ(EntriesOf(folder_), std::set<std::string>{"karu.ini"});
+}
+
+TEST_F(SettingsStoreFileTest, FolderWithoutWriteAccessKeepsOldFile) {
+  if (RunningAsRoot()) GTEST_SKIP() << "permission bits do not stop root";
+  const std::string path = PathOf("karu.ini");
+  WriteText(path, kOldText);
+  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+
+  EXPECT_EQ(WriteErrorOf(path), MessageFor(path));
+  fs::permissions(folder_, fs::perms::owner_all);
+  EXPECT_EQ(ReadText(path), kOldText);
+  EXPECT_EQ(EntriesOf(folder_), std::set<std::string>{"karu.ini"});
+}
+
+// Replacing a file that cannot be read would throw away every key it holds.
+TEST_F(SettingsStoreFileTest, UnreadableFileIsNotReplaced) {
+  if (RunningAsRoot()) GTEST_SKIP() << "permission bits do not stop root";
+  const std::string path = PathOf("karu.ini");
+  WriteText(path, kOldText);
+  fs::permissions(path, fs::perms::owner_write);
+
+  EXPECT_EQ(WriteErrorOf(path), MessageFor(path));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadText(path), kOldText);
+}
+
+TEST_F(SettingsStoreFileTest, SymlinkStaysAndItsTargetIsWritten) {
+  fs::create_directory(PathOf("app"));
+  fs::create_directory(PathOf("real"));
+  const std::string target = PathOf("real/karu.ini");
+  WriteText(target, kOldText);
+  const std::string link = PathOf("app/karu.ini");
+  fs::create_symlink("../real/karu.ini", link);
+
+  SettingsStore(link).WriteInteger("Position", "Top", 3);
+
+  ASSERT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), "../real/karu.ini");
+  EXPECT_EQ(ReadText(target), "[Position]\nLeft=5\nTop=3\n; hand-made\n");
+  EXPECT_EQ(EntriesOf(PathOf("app")), std::set<std::string>{"karu.ini"});
+  EXPECT_EQ(EntriesOf(PathOf("real")), std::set<std::string>{"karu.ini"});
+}
+
+TEST_F(SettingsStoreFileTest, SymlinkToMissingFileCreatesItsTarget) {
+  const std::string link = PathOf("karu.ini");
+  fs::create_symlink("stored.ini", link);
+
+  SettingsStore(link).WriteInteger("Position", "Top", 3);
+
+  ASSERT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadText(PathOf("stored.ini")), "[Position]\nTop=3\n");
+}
+
+TEST_F(SettingsStoreFileTest, SymlinkLoopFailsInsteadOfHanging) {
+  const std::string path = PathOf("karu.ini");
+  fs::create_symlink("other.ini", path);
+  fs::create_symlink("karu.ini", PathOf("other.ini"));
+
+  EXPECT_EQ(WriteErrorOf(path), MessageFor(path));
+  EXPECT_EQ(SettingsStore(path).ReadInteger("Position", "Top", 9), 9);
+  EXPECT_EQ(EntriesOf(folder_), (std::set<std::string>{"karu.ini", "other.ini"}));
+}
+
+TEST_F(SettingsStoreFileTest, ExistingFileKeepsItsPermissions) {
+  const std::string path = PathOf("karu.ini");
+  WriteText(path, kOldText);
+  const fs::perms unusual = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_write;
+  fs::permissions(path, unusual);
+
+  SettingsStore(path).WriteInteger("Position", "Top", 3);
+
+  EXPECT_EQ(PermissionsOf(path), unusual);
+}
+
+// A new file gets what the umask leaves of 0666, as any file the user's programs create.
+TEST_F(SettingsStoreFileTest, NewFileFollowsTheUmask) {
+  const std::string path = PathOf("karu.ini");
+  const mode_t savedMask = ::umask(022);
+  SettingsStore(path).WriteInteger("Position", "Top", 3);
+  ::umask(savedMask);
+
+  EXPECT_EQ(PermissionsOf(path), fs::perms::owner_read | fs::perms::owner_write |
+                                     fs::perms::group_read | fs::perms::others_read);
+}
+
+}  // namespace
