@@ -3,29 +3,21 @@
 #include <QApplication>
 #include <QMoveEvent>
 
-#include "app/ExceptionDisplay.h"
+#include "app/EdgeSnapRule.h"
 #include "app/KARUmain.h"
 #include "app/PlatformHooks.h"
-
-namespace {
-constexpr int kSnapDistance = 20;  ///< pixels; a gap of 19 snaps, 20 does not
-}
+#include "app/PointerButtons.h"
 
 void TForm1::SnapToScreenEdges() {
   if (!Ready || !CB_SNAP->Checked()) return;
   const QSize screen = Platform().PrimaryScreenSize();
-  const int screenWidth = screen.width();
-  const int screenHeight = screen.height();
   // The whole window, frame and title bar included, read once for all four tests.
   const QRect frame = Form1->frameGeometry();
-  const int left = frame.left();
-  const int width = frame.width();
-  const int top = frame.top();
-  const int height = frame.height();
-  if (left < kSnapDistance) Form1->move(0, Form1->y());
-  if (screenWidth - (left + width) < kSnapDistance) Form1->move(screenWidth - width, Form1->y());
-  if (top < kSnapDistance) Form1->move(Form1->x(), 0);
-  if (screenHeight - (top + height) < kSnapDistance) Form1->move(Form1->x(), screenHeight - height);
+  const SnappedPosition snapped = SnapToEdges(
+      {frame.left(), frame.top(), frame.width(), frame.height()}, screen.width(), screen.height());
+  // Left first, then Top, each moving the window at once.
+  if (snapped.Left != frame.left()) Form1->move(snapped.Left, Form1->y());
+  if (snapped.Top != frame.top()) Form1->move(Form1->x(), snapped.Top);
 }
 
 void TForm1::WMExitSizeMove() {
@@ -44,7 +36,7 @@ void TForm1::moveEvent(QMoveEvent* event) {
 }
 
 void TForm1::CheckMoveEnded() {
-  if (QApplication::mouseButtons() != Qt::NoButton) {
+  if (AnyMouseButtonHeld()) {
     moveEndTimer_.start();
     return;
   }

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-constexpr int kSlotsPerChannel = 251;     ///< slots 0..250; slot 250 is never written
-constexpr int kPositionsPerFrame = 500;   ///< running positions 0..499, channels interleaved
+constexpr int kSlotsPerChannel = 251;    ///< slots 0..250; slot 250 is never written
+constexpr int kPositionsPerFrame = 500;  ///< running positions 0..499, channels interleaved
 
 struct ChannelBuffer {
   std::int32_t Samples[kSlotsPerChannel];  ///< levels (received byte - 128) in arrival order

@@ -6,8 +6,8 @@ constexpr int kOffScreenMargin = 65;  ///< less than this of the window on scree
 
 WindowPlacement PlaceWindow(int storedLeft, int storedTop, int screenWidth, int screenHeight) {
   WindowPlacement placement{};
-  placement.Centre = storedLeft > screenWidth - kOffScreenMargin ||
-                     storedTop > screenHeight - kOffScreenMargin;
+  placement.Centre =
+      storedLeft > screenWidth - kOffScreenMargin || storedTop > screenHeight - kOffScreenMargin;
   placement.Left = storedLeft < 0 ? 0 : storedLeft;
   placement.Top = storedTop < 0 ? 0 : storedTop;
   return placement;

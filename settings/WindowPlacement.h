@@ -2,7 +2,7 @@
 // Where the window goes at start-up from the stored Left and Top.
 
 struct WindowPlacement {
-  int Left;     ///< stored value raised to 0 when negative
+  int Left;  ///< stored value raised to 0 when negative
   int Top;
   bool Centre;  ///< centre on the screen at the first showing instead
 };
