@@ -1,0 +1,31 @@
+#pragma once
+// karu-sim's command line.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sim/SignalGenerator.h"
+
+constexpr std::uint32_t kDefaultBaud = 57600;
+
+struct SimOptions {
+  std::string Device;  ///< empty: make a pseudo-terminal
+  std::uint32_t Baud = kDefaultBaud;
+  std::array<SignalSpec, 2> Signal{
+      {{WaveShape::Sine, 1000.0, 1.0, 0.0}, {WaveShape::Square, 250.0, 0.5, 0.0}}};
+  std::string LogPath;  ///< empty: no log; "-": standard error
+  bool Help = false;
+};
+
+struct ParsedOptions {
+  SimOptions Options;
+  std::string Error;  ///< empty when the command line was good
+};
+
+/// Options take their value as the next argument or after "=" ("--baud 38400", "--baud=38400").
+ParsedOptions ParseSimOptions(std::span<const std::string_view> args);
+
+std::string_view SimHelpText();
