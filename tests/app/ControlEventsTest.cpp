@@ -1,0 +1,160 @@
+// The panel's controls keep the event rules its handlers rely on: user actions raise events,
+// settings from the program do not (except a check box's tick, which always does).
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+
+#include "app/Controls.h"
+#include "tests/app/FormFixture.h"
+
+namespace {
+
+class ControlEventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    host = std::make_unique<QWidget>();
+    host->resize(300, 300);
+  }
+
+  std::unique_ptr<QWidget> host;
+};
+
+TEST_F(ControlEventsTest, DropDownListChangesOnlyOnTheUsersSelection) {
+  auto* list = new DropDownList(host.get(), {"AUTO", "NORM", "SINGLE"});
+  QSignalSpy change(list, &DropDownList::Change);
+  EXPECT_EQ(list->ItemIndex(), -1);  // nothing selected until one is chosen
+
+  list->SetItemIndex(2);
+  list->SetItemIndex(0);
+  EXPECT_EQ(change.count(), 0);
+
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->Text(), "NORM");
+  EXPECT_EQ(change.count(), 1);
+
+  emit list->activated(2);  // what Qt raises when the user picks an item from the open list
+  EXPECT_EQ(change.count(), 2);
+}
+
+TEST_F(ControlEventsTest, DropDownListTakesAnyIndexAsNothingSelectedOutsideTheList) {
+  auto* list = new DropDownList(host.get(), {"CH1", "CH2"});
+  QSignalSpy change(list, &DropDownList::Change);
+  for (int index : {1, 2, -5, 99}) {
+    list->SetItemIndex(index);
+    EXPECT_EQ(list->ItemIndex(), index == 1 ? 1 : -1) << index;
+    EXPECT_EQ(list->Text(), index == 1 ? "CH2" : "") << index;
+  }
+  EXPECT_EQ(change.count(), 0);
+}
+
+TEST_F(ControlEventsTest, EditComboChangesAtEveryUserEditAndPickButNotFromTheProgram) {
+  auto* box = new EditCombo(host.get(), "CB_Br1", {"38400", "57600"});
+  QSignalSpy change(box, &EditCombo::Change);
+  EXPECT_EQ(box->Text(), "CB_Br1");
+
+  box->SetText("57600");
+  box->SetItems({"9600", "19200", "38400"});
+  EXPECT_EQ(box->Text(), "57600");  // new items leave the shown text alone
+  EXPECT_EQ(box->count(), 3);
+  EXPECT_EQ(change.count(), 0);
+
+  box->lineEdit()->clear();
+  QTest::keyClicks(box->lineEdit(), "115");
+  EXPECT_EQ(box->Text(), "115");
+  EXPECT_EQ(change.count(), 3);  // one per typed character
+
+  QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+  EXPECT_EQ(change.count(), 4);
+
+  emit box->activated(1);  // the user picks "19200" from the open list
+  EXPECT_EQ(change.count(), 5);
+}
+
+TEST_F(ControlEventsTest, TrackBarChangesForKeyboardMovementAndAtItsEnd) {
+  auto* bar = new TrackBar(host.get(), Qt::Vertical, 0, 200, 10);
+  bar->SetPosition(100);
+  QSignalSpy change(bar, &TrackBar::Change);
+
+  // Vertical bars have their minimum at the top, so Up moves towards it.
+  QTest::keyClick(bar, Qt::Key_Up);
+  EXPECT_EQ(bar->Position(), 99);
+  EXPECT_EQ(change.count(), 2);  // the movement, then its end
+
+  QTest::keyClick(bar, Qt::Key_Down);
+  QTest::keyClick(bar, Qt::Key_Down);
+  EXPECT_EQ(bar->Position(), 101);
+  QTest::keyClick(bar, Qt::Key_PageDown);
+  EXPECT_EQ(bar->Position(), 111);
+  QTest::keyClick(bar, Qt::Key_PageUp);
+  EXPECT_EQ(bar->Position(), 101);
+  EXPECT_EQ(change.count(), 10);
+}
+
+TEST_F(ControlEventsTest, TrackBarEndOfMovementFiresEvenWhenNothingMoved) {
+  auto* bar = new TrackBar(host.get(), Qt::Vertical, 5, 250, 2);
+  bar->SetPosition(5);
+  QSignalSpy change(bar, &TrackBar::Change);
+
+  QTest::keyClick(bar, Qt::Key_Up);  // already at the top
+  EXPECT_EQ(bar->Position(), 5);
+  EXPECT_EQ(change.count(), 1);
+}
+
+TEST_F(ControlEventsTest, TrackBarSetFromTheProgramClampsWithoutChange) {
+  auto* bar = new TrackBar(host.get(), Qt::Horizontal, 0, 198, 2);
+  QSignalSpy change(bar, &TrackBar::Change);
+  struct {
+    int set, expected;
+  } rows[] = {{50, 50}, {500, 198}, {-3, 0}, {198, 198}};
+  for (const auto& row : rows) {
+    bar->SetPosition(row.set);
+    EXPECT_EQ(bar->Position(), row.expected) << row.set;
+  }
+  EXPECT_EQ(change.count(), 0);
+
+  // A horizontal bar has its minimum on the left, and Left moves towards it.
+  QTest::keyClick(bar, Qt::Key_Left);
+  EXPECT_EQ(bar->Position(), 197);
+}
+
+TEST_F(ControlEventsTest, VerticalTrackBarHasItsMinimumAtTheTopForTheMouse) {
+  auto* bar = new TrackBar(host.get(), Qt::Vertical, 0, 200, 10);
+  bar->setGeometry(8, 53, 32, 110);
+  bar->SetPosition(100);
+  host->show();
+  QSignalSpy change(bar, &TrackBar::Change);
+
+  // A click on the groove near the top end pages towards the value drawn there: the minimum.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 3));
+  EXPECT_LT(bar->Position(), 100);
+  EXPECT_EQ(change.count(), 2);  // the page movement, then the release that ends it
+}
+
+TEST_F(ControlEventsTest, CheckBoxClicksAtEveryChangeOfItsTick) {
+  auto* box = new CheckBox(host.get(), "AC");
+  box->setGeometry(47, 156, 40, 17);
+  host->show();
+  QSignalSpy click(box, &CheckBox::Click);
+  EXPECT_FALSE(box->Checked());
+
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 8));
+  EXPECT_TRUE(box->Checked());
+  EXPECT_EQ(click.count(), 1);
+
+  box->SetChecked(false);
+  EXPECT_EQ(click.count(), 2);
+  box->SetChecked(false);  // no change of the tick, no click
+  EXPECT_EQ(click.count(), 2);
+
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_TRUE(box->Checked());
+  EXPECT_EQ(click.count(), 3);
+}
+
+}  // namespace
