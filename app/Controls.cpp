@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 #include "settings/ColorScheme.h"
 
@@ -68,8 +69,21 @@ EditCombo::EditCombo(QWidget* parent, const QString& text, const QStringList& it
   setInsertPolicy(QComboBox::NoInsert);
   addItems(items);
   SetText(text);
-  connect(this, &QComboBox::activated, this, &EditCombo::Change);
+  connect(this, &QComboBox::activated, this, [this] {
+    if (!enterHeld_) emit Change();
+  });
   connect(lineEdit(), &QLineEdit::textEdited, this, &EditCombo::Change);
+  lineEdit()->installEventFilter(this);
+}
+
+bool EditCombo::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    enterHeld_ = key == Qt::Key_Return || key == Qt::Key_Enter;
+  } else if (watched == lineEdit() && event->type() == QEvent::KeyRelease) {
+    enterHeld_ = false;
+  }
+  return QComboBox::eventFilter(watched, event);
 }
 
 void EditCombo::SetText(const QString& text) {
@@ -141,6 +155,11 @@ void TrackBar::mouseReleaseEvent(QMouseEvent* event) {
   const bool wasDragging = isSliderDown();
   QSlider::mouseReleaseEvent(event);
   if (!wasDragging) emit Change();  // a click on the groove ends its page movement here
+}
+
+void TrackBar::wheelEvent(QWheelEvent* event) {
+  QSlider::wheelEvent(event);
+  if (event->isAccepted()) emit Change();  // a wheel step is a movement that ends at once
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& text) {

@@ -69,6 +69,12 @@ class EditCombo : public QComboBox {
   void SetItems(const QStringList& items);  ///< the shown text stays as it was; no Change
  signals:
   void Change();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool enterHeld_ = false;  ///< Enter in the text: Qt reports it as a pick, but nothing was picked
 };
 
 class TrackBar : public QSlider {
@@ -87,6 +93,7 @@ class TrackBar : public QSlider {
  protected:
   void keyReleaseEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   bool settingFromProgram_ = false;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <memory>
 
@@ -74,6 +75,28 @@ TEST_F(ControlEventsTest, EditComboChangesAtEveryUserEditAndPickButNotFromThePro
 
   emit box->activated(1);  // the user picks "19200" from the open list
   EXPECT_EQ(change.count(), 5);
+}
+
+TEST_F(ControlEventsTest, EditComboEnterIsNeitherAnEditNorAPick) {
+  auto* box = new EditCombo(host.get(), "57600", {"38400", "57600"});
+  QSignalSpy change(box, &EditCombo::Change);
+  QTest::keyClick(box->lineEdit(), Qt::Key_Return);  // Qt reports this as choosing "57600"
+  QTest::keyClick(box->lineEdit(), Qt::Key_Enter);
+  EXPECT_EQ(change.count(), 0);
+  emit box->activated(0);  // a real pick afterwards still counts
+  EXPECT_EQ(change.count(), 1);
+}
+
+TEST_F(ControlEventsTest, TrackBarWheelStepIsAMovementAndItsEnd) {
+  auto* bar = new TrackBar(host.get(), Qt::Horizontal, 0, 198, 2);
+  bar->SetPosition(50);
+  QSignalSpy change(bar, &TrackBar::Change);
+  const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
+  QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(bar, &wheel);
+  EXPECT_NE(bar->Position(), 50);
+  EXPECT_EQ(change.count(), 2);
 }
 
 TEST_F(ControlEventsTest, TrackBarChangesForKeyboardMovementAndAtItsEnd) {
