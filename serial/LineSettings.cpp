@@ -4,24 +4,9 @@
 #include <cstdint>
 
 #include "serial/CustomLineSpeed.h"
+#include "serial/StandardSpeeds.h"
 
 namespace {
-
-struct StandardSpeed {
-  std::uint32_t baud;
-  speed_t code;
-};
-
-constexpr std::array<StandardSpeed, 30> kStandardSpeeds{{
-    {50, B50},           {75, B75},           {110, B110},         {134, B134},
-    {150, B150},         {200, B200},         {300, B300},         {600, B600},
-    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
-    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
-    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-    {3500000, B3500000}, {4000000, B4000000},
-}};
 
 // Data bits, parity and stop bits: the part of c_cflag that must read back as it was set.
 constexpr tcflag_t kFormatBits = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
@@ -45,13 +30,6 @@ constexpr std::uint8_t kTwoStopBits = 2;
 constexpr std::uint32_t kParityCheckFlag = 0x0002;
 constexpr std::uint32_t kOutXFlag = 0x0100;
 constexpr std::uint32_t kInXFlag = 0x0200;
-
-const StandardSpeed* FindStandardSpeed(std::uint32_t baud) {
-  for (const StandardSpeed& speed : kStandardSpeeds) {
-    if (speed.baud == baud) return &speed;
-  }
-  return nullptr;
-}
 
 bool DataBitsCode(std::uint8_t byteSize, tcflag_t& code) {
   switch (byteSize) {
@@ -131,15 +109,16 @@ bool ApplyLineSettings(int fd, const termios& lineState, const DeviceControlBloc
   line.c_cc[VMIN] = 1;
   line.c_cc[VTIME] = 0;
 
-  const StandardSpeed* standard = FindStandardSpeed(dcb.BaudRate);
-  if (standard != nullptr && cfsetspeed(&line, standard->code) != 0) return false;
+  speed_t standardCode{};
+  const bool standard = StandardSpeedCode(dcb.BaudRate, standardCode);
+  if (standard && cfsetspeed(&line, standardCode) != 0) return false;
   if (tcsetattr(fd, TCSANOW, &line) != 0) return false;
 
   // tcsetattr succeeds when any part of the change took, so the result is read back.
   termios effective{};
   if (tcgetattr(fd, &effective) != 0) return false;
   if ((effective.c_cflag & kFormatBits) != (line.c_cflag & kFormatBits)) return false;
-  if (standard != nullptr) return cfgetospeed(&effective) == standard->code;
+  if (standard) return cfgetospeed(&effective) == standardCode;
 
   std::uint32_t effectiveBaud = 0;
   return SetCustomLineSpeed(fd, dcb.BaudRate, effectiveBaud) &&

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "serial/StandardSpeeds.h"
+
 namespace {
 
 constexpr std::string_view kDevPrefix = "/dev/";
@@ -25,29 +27,6 @@ bool MakeRaw(int fd, speed_t speed, bool setSpeed) {
   t.c_iflag &= ~(IXON | IXOFF | IXANY);
   if (setSpeed && (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0)) return false;
   return tcsetattr(fd, TCSANOW, &t) == 0;
-}
-
-bool SpeedCode(std::uint32_t baud, speed_t& code) {
-  struct Entry {
-    std::uint32_t Baud;
-    speed_t Code;
-  };
-  static constexpr Entry kSpeeds[] = {
-      {50, B50},           {75, B75},           {110, B110},         {134, B134},
-      {150, B150},         {200, B200},         {300, B300},         {600, B600},
-      {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
-      {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
-      {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-      {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-      {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-      {3500000, B3500000}, {4000000, B4000000}};
-  for (const Entry& e : kSpeeds) {
-    if (e.Baud == baud) {
-      code = e.Code;
-      return true;
-    }
-  }
-  return false;
 }
 
 OpenedLine Failed(std::string error, int fd = -1) {
@@ -96,7 +75,7 @@ OpenedLine OpenPseudoTerminal() {
 OpenedLine OpenSerialDevice(std::string_view name, std::uint32_t baud) {
   const std::string path = DevicePathOf(name);
   speed_t speed{};
-  if (!SpeedCode(baud, speed)) {
+  if (!StandardSpeedCode(baud, speed)) {
     return Failed("cannot open " + path + ": " + std::to_string(baud) +
                   " baud is not a speed that a serial device can be set to here");
   }
