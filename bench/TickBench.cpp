@@ -1,0 +1,195 @@
+// One whole 20 ms tick of the real main window with a full frame waiting at its port: the
+// countdowns, the lamp, receiving and storing 500 samples, the control frame every fifth tick and
+// the redraw at the frame end. The port is a pseudo-terminal whose other side plays the device.
+// The tick must not allocate in the steady state.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+
+#include "app/KARUmain.h"
+#include "app/PlatformHooks.h"
+#include "bench/AllocationCounter.h"
+#include "scope/AcquisitionCycle.h"
+#include "serial/StreamDecoder.h"
+
+namespace {
+
+constexpr std::uint32_t kTickMs = 20;
+constexpr std::size_t kFrameBytes = 1 + kPositionsPerFrame + 1;  ///< 0xFF, 500 samples, 0x00
+constexpr int kWarmUpTicks = 10;  ///< first draws, first control frames: not the steady state
+constexpr std::chrono::milliseconds kArrivalTimeout{2000};
+
+QApplication& BenchApplication() {
+  static int argc = 1;
+  static char name[] = "karu_bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+class SteppedClock : public TickClock {
+ public:
+  std::uint32_t GetTickCount() override { return now; }
+  std::uint32_t now = 1'000'000;
+};
+
+/// The device's side of a pseudo-terminal; the window opens the other side by its name.
+class DeviceEnd {
+ public:
+  DeviceEnd() {
+    int slave = -1;
+    char path[128] = {};
+    if (openpty(&master_, &slave, path, nullptr, nullptr) != 0) return;
+    close(slave);  // only the window holds the port, as it would a real device
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    portName_ = std::string(path).substr(5);  // without "/dev/"
+  }
+  ~DeviceEnd() {
+    if (master_ >= 0) close(master_);
+  }
+  DeviceEnd(const DeviceEnd&) = delete;
+  DeviceEnd& operator=(const DeviceEnd&) = delete;
+
+  bool Ready() const { return master_ >= 0; }
+  const std::string& PortName() const { return portName_; }
+
+  bool Send(const std::uint8_t* bytes, std::size_t count) const {
+    return write(master_, bytes, count) == static_cast<ssize_t>(count);
+  }
+  /// Throws away the control frames the window has sent, so that its writes never block.
+  void Drain() const {
+    std::array<std::uint8_t, 256> sink;
+    while (read(master_, sink.data(), sink.size()) > 0) {
+    }
+  }
+
+ private:
+  int master_ = -1;
+  std::string portName_;
+};
+
+/// Waits, boundedly, until `count` bytes are waiting on the port's descriptor.
+bool AwaitWaiting(int handle, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + kArrivalTimeout;
+  int waiting = 0;
+  while (ioctl(handle, FIONREAD, &waiting) == 0 && static_cast<std::size_t>(waiting) < count) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    pollfd entry{handle, POLLIN, 0};
+    poll(&entry, 1, 10);
+  }
+  return static_cast<std::size_t>(waiting) >= count;
+}
+
+/// One frame of a sine on CH1 and a triangle on CH2, as the device sends it.
+std::array<std::uint8_t, kFrameBytes> MakeFrame() {
+  std::array<std::uint8_t, kFrameBytes> frame{};
+  frame.front() = kFrameStart;
+  for (int slot = 0; slot < kPositionsPerFrame / 2; ++slot) {
+    const double sine = 100.0 * std::sin(slot * 2.0 * std::numbers::pi / 25.0);
+    const int triangle = std::abs(slot % 50 - 25) * 4 - 50;
+    frame[1 + 2 * slot] = static_cast<std::uint8_t>(128 + static_cast<int>(sine));
+    frame[2 + 2 * slot] = static_cast<std::uint8_t>(128 + triangle);
+  }
+  frame.back() = kFrameEnd;
+  return frame;
+}
+
+/// The desktop hooks made silent, and the settings file in a private folder.
+class QuietDesktop {
+ public:
+  explicit QuietDesktop(const std::string& portName) {
+    folder_ = std::filesystem::temp_directory_path() / ("karu-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "karu.ini")
+        << "[CommPort]\nPortNo=" << portName << "\nBaud=57600\n[Panel_Setting]\nV-Mode=2\n";
+    PlatformHooks& hooks = Platform();
+    hooks.Beep = [] {};
+    hooks.ShowMessage = [](const QString&) {};
+    hooks.ShowError = [](const QString&) {};
+    hooks.AskOkCancel = [](const QString&, const QString&) { return false; };
+    hooks.ExecutablePath = [this] { return (folder_ / "karu").string(); };
+  }
+  ~QuietDesktop() {
+    ResetPlatformHooks();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// state.range(0): 0 = the window hidden, 1 = shown, with its repaints handled between ticks.
+void BM_TimerTickWithFullFrame(benchmark::State& state) {
+  const bool shown = state.range(0) != 0;
+  BenchApplication();
+  DeviceEnd device;
+  if (!device.Ready()) return state.SkipWithError("no pseudo-terminal");
+  QuietDesktop desktop(device.PortName());
+  SteppedClock clock;
+  Receive = ReceiveState{};
+  LastTick = 0;
+
+  TForm1 form;
+  form.Timer1->stop();  // only the ticks below run
+  form.SetClock(clock);
+  if (form.SerialPort.Opened != 1) return state.SkipWithError("the window did not open its port");
+  if (shown) form.show();
+  const auto frame = MakeFrame();
+
+  // One tick with a full frame waiting; false when the frame did not arrive or was not taken whole.
+  std::uint64_t allocations = 0;
+  auto tick = [&](bool timed) {
+    if (timed) state.PauseTiming();
+    device.Drain();
+    if (shown) QCoreApplication::processEvents();
+    const bool arrived = device.Send(frame.data(), frame.size()) &&
+                         AwaitWaiting(form.SerialPort.Handle, kFrameBytes);
+    clock.now += kTickMs;
+    if (timed) state.ResumeTiming();
+    const std::uint64_t before = HeapAllocationCount();
+    form.Timer1Timer(nullptr);
+    allocations += HeapAllocationCount() - before;
+    // 500 samples and the frame end stored from index 0.
+    return arrived && Receive.RxIndex == static_cast<std::int32_t>(kFrameBytes - 1);
+  };
+
+  for (int i = 0; i < kWarmUpTicks; ++i) {
+    if (!tick(false)) return state.SkipWithError("warm-up tick did not take a whole frame");
+  }
+  allocations = 0;
+  for (auto _ : state) {
+    if (!tick(true)) {
+      state.SkipWithError("a tick did not take the whole frame");
+      break;
+    }
+  }
+  state.counters["allocs_per_tick"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_TimerTickWithFullFrame)
+    ->ArgName("shown")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

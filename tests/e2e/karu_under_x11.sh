@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# KARU as a user runs it: the real binary under Xvfb on karu-sim's pseudo-terminal. It starts
+# without a port report, shows both traces live on its screen, closes on SIGTERM with exit status 0,
+# and leaves its settings file naming the port and speed it used.
+# Usage: karu_under_x11.sh path/to/karu path/to/karu-sim
+set -euo pipefail
+karu=$1
+simulator=$2
+baud=57600
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.log; do
+    [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; cat "$log" >&2; }
+  done
+  exit 1
+}
+
+# Polls a command up to about 10 s.
+wait_for() {
+  for _ in $(seq 100); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Whether a child has ended (it stays a zombie until it is waited for).
+ended() {
+  local state
+  state=$(ps -o stat= -p "$1") || return 0
+  [[ $state == Z* ]]
+}
+
+# Waits up to about 10 s for a child to end; its exit status, or 124 if it did not end.
+wait_exit() {
+  local pid=$1 status=0
+  wait_for ended "$pid" || return 124
+  wait "$pid" || status=$?
+  return "$status"
+}
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+wait_for test -s "$work/display" || fail "Xvfb did not start"
+display=$(head -n1 "$work/display")
+export DISPLAY=":$display"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+# The simulator tells its port name ("pts/3") on its first line.
+"$simulator" --baud "$baud" >"$work/sim-out.log" 2>"$work/sim-err.log" &
+sim_pid=$!
+pids+=("$sim_pid")
+wait_for test -s "$work/sim-out.log" || fail "karu-sim did not tell its port"
+port=$(head -n1 "$work/sim-out.log")
+[[ $port == pts/* ]] || fail "unexpected port name '$port'"
+
+mkdir -p "$work/bin" "$work/run"
+chmod 700 "$work/run"
+cp "$karu" "$work/bin/karu"
+cat >"$work/bin/karu.ini" <<INI
+[CommPort]
+PortNo=$port
+Baud=$baud
+[Panel_Setting]
+V-Mode=2
+INI
+XDG_RUNTIME_DIR="$work/run" "$work/bin/karu" >"$work/karu.log" 2>&1 &
+karu_pid=$!
+pids+=("$karu_pid")
+
+wait_for xdotool search --onlyvisible --name 'KARU Ver' || {
+  xdotool search --name '^Karu$' >/dev/null 2>&1 && fail "a port report box came up"
+  fail "no main window"
+}
+win=$(xdotool search --onlyvisible --name 'KARU Ver' | head -n1)
+
+# The scope screen: 312 x 251 pixels at (4 + 7, 4 + 7) in the window's client area.
+screen_pixels() {
+  import -window "$win" "$work/shot.png" &&
+    convert "$work/shot.png" -crop 312x251+11+11 +repage -alpha off -depth 8 txt:- >"$work/screen.txt"
+}
+count_colour() { grep -c "#$1\b" "$work/screen.txt" || true; }
+both_traces() {
+  screen_pixels || return 1
+  [ "$(count_colour FFFF00)" -gt 0 ] && [ "$(count_colour 00FFFF)" -gt 0 ]
+}
+wait_for both_traces ||
+  fail "the screen lacks a trace: $(count_colour FFFF00) CH1 (yellow) and $(count_colour 00FFFF) CH2 (cyan) pixels"
+echo "traces on the screen: $(count_colour FFFF00) CH1 and $(count_colour 00FFFF) CH2 pixels"
+
+kill -TERM "$karu_pid"
+status=0
+wait_exit "$karu_pid" || status=$?
+[ "$status" -eq 0 ] || fail "karu ended with status $status after SIGTERM (124: it did not end)"
+
+ini=$work/bin/karu.ini
+grep -qx "PortNo=$port" "$ini" || fail "karu.ini lost the port: $(cat "$ini")"
+grep -qx "Baud=$baud" "$ini" || fail "karu.ini lost the speed: $(cat "$ini")"
+grep -qx "V-Mode=2" "$ini" || fail "karu.ini lost the channel selection: $(cat "$ini")"
+
+kill -TERM "$sim_pid"
+status=0
+wait_exit "$sim_pid" || status=$?
+[ "$status" -eq 0 ] || fail "karu-sim ended with status $status after SIGTERM"
+echo "karu closed on SIGTERM and kept $port at $baud baud"
