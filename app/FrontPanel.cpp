@@ -1,6 +1,7 @@
 // The front panel's construction: every control with its place, size, text, items, ranges and
 // fonts. Places are in the parent's client pixels; the window is not rescaled for the screen's DPI.
 
+#include <QApplication>
 #include <QFont>
 #include <algorithm>
 #include <vector>
@@ -105,6 +106,11 @@ void TForm1::BuildFrontPanel() {
 void TForm1::BuildSetupPanel() {
   Panel1 = Place(new Panel(PanelBezel, QStringLiteral("Panel1")), "Panel1", 16, 24, 177, 225, 0);
   Panel1->hide();
+  // It hides the part of the screen it lies over: an opaque panel in the desktop's face colour.
+  QPalette face = Panel1->palette();
+  face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+  Panel1->setPalette(face);
+  Panel1->setAutoFillBackground(true);
   PageControl1 = Place(new QTabWidget(Panel1), "PageControl1", 8, 8, 161, 209, 0);
 
   TabSheet1 = new QWidget;
