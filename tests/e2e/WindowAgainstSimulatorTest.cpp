@@ -16,7 +16,7 @@
 #include "app/MonotonicTickClock.h"
 #include "tests/app/FormFixture.h"
 #include "tests/e2e/ControlLogFile.h"
-#include "tests/e2e/SimulatorProcess.h"
+#include "tests/support/SimulatorChild.h"
 
 namespace {
 
@@ -59,9 +59,9 @@ class WindowAgainstSimulator : public FormTest {
   /// channels shown; from here on the window's timer runs whenever the test waits.
   void StartWithSimulator(std::vector<std::string> options = {}) {
     options.insert(options.end(), {"--log", LogPath()});
-    sim = std::make_unique<SimulatorProcess>(options);
+    sim = std::make_unique<SimulatorChild>(options, SimulatorChild::ErrorOutput::Inherited);
     ASSERT_TRUE(sim->Started());
-    const auto port = sim->PortName();
+    const auto port = sim->FirstLine();
     ASSERT_TRUE(port.has_value()) << "karu-sim did not tell its port";
     ASSERT_TRUE(port->starts_with("pts/")) << *port;
 
@@ -134,7 +134,7 @@ class WindowAgainstSimulator : public FormTest {
     }
   }
 
-  std::unique_ptr<SimulatorProcess> sim;
+  std::unique_ptr<SimulatorChild> sim;
   MonotonicTickClock realClock;
 
   int framesSent = 0;   ///< control frames the window has written

@@ -7,33 +7,8 @@ set -euo pipefail
 karu=$1
 simulator=$2
 baud=57600
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$work"/*.log; do
-    [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; cat "$log" >&2; }
-  done
-  exit 1
-}
-
-# Polls a command up to about 10 s.
-wait_for() {
-  for _ in $(seq 100); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=SCRIPTDIR/../support/x11_session.sh
+source "$(dirname "$0")/../support/x11_session.sh"
 
 # Whether a child has ended (it stays a zombie until it is waited for).
 ended() {
@@ -50,13 +25,7 @@ wait_exit() {
   return "$status"
 }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-wait_for test -s "$work/display" || fail "Xvfb did not start"
-display=$(head -n1 "$work/display")
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY
+start_xvfb
 export QT_QPA_PLATFORM=xcb
 
 # The simulator tells its port name ("pts/3") on its first line.

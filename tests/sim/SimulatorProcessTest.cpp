@@ -1,10 +1,7 @@
 // Runs the real karu-sim binary and talks to it over its pseudo-terminal, as the program does.
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,113 +9,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "serial/ControlFrame.h"
 #include "serial/SerialPort.h"
-
-extern char** environ;
+#include "tests/support/SimulatorChild.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kPatience = std::chrono::seconds{10};
-constexpr int kPollSliceMs = 20;
 const std::string kSimulator = KARU_BINARY_DIR "/karu-sim";
-
-int MsLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), kPollSliceMs));
-}
-
-// karu-sim as a child process, its standard output and error on pipes.
-class SimulatorChild {
- public:
-  explicit SimulatorChild(std::vector<std::string> args) {
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    args.insert(args.begin(), kSimulator);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, kSimulator.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    stdout_ = out[0];
-    stderr_ = err[0];
-  }
-
-  ~SimulatorChild() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (stdout_ >= 0) close(stdout_);
-    if (stderr_ >= 0) close(stderr_);
-  }
-
-  bool Started() const { return pid_ > 0; }
-  pid_t Pid() const { return pid_; }
-
-  /// The first line on its standard output, without the newline.
-  std::optional<std::string> FirstLine() {
-    std::string line;
-    const auto deadline = Clock::now() + kPatience;
-    while (Clock::now() < deadline) {
-      pollfd p{stdout_, POLLIN, 0};
-      if (poll(&p, 1, MsLeft(deadline)) <= 0) continue;
-      char c;
-      if (read(stdout_, &c, 1) != 1) return std::nullopt;
-      if (c == '\n') return line;
-      line += c;
-    }
-    return std::nullopt;
-  }
-
-  /// Everything it wrote on standard error until it closed it.
-  std::string ErrorText() {
-    std::string text;
-    const auto deadline = Clock::now() + kPatience;
-    char buffer[256];
-    while (Clock::now() < deadline) {
-      pollfd p{stderr_, POLLIN, 0};
-      if (poll(&p, 1, MsLeft(deadline)) <= 0) continue;
-      const ssize_t n = read(stderr_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-  }
-
-  /// Its exit status, or -1 when it has not ended in time or ended by a signal.
-  int WaitForExit() {
-    const auto deadline = Clock::now() + kPatience;
-    while (Clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      poll(nullptr, 0, MsLeft(deadline));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  int stderr_ = -1;
-};
 
 // The program's side of the line: the project's serial port on the pseudo-terminal's slave.
 class ProgramSide {
@@ -144,7 +46,7 @@ class ProgramSide {
       const int b = port_.ReadByte();
       if (b < 0) {
         pollfd p{port_.Handle, POLLIN, 0};
-        poll(&p, 1, MsLeft(deadline));
+        poll(&p, 1, PollSliceBefore(deadline));
         continue;
       }
       if (b == 0xFF) {
@@ -177,7 +79,7 @@ bool FileContainsSoon(const std::string& path, const std::string& needle) {
   const auto deadline = Clock::now() + kPatience;
   while (Clock::now() < deadline) {
     if (ReadFile(path).find(needle) != std::string::npos) return true;
-    poll(nullptr, 0, MsLeft(deadline));
+    poll(nullptr, 0, PollSliceBefore(deadline));
   }
   return false;
 }
@@ -255,8 +157,7 @@ TEST_F(SimulatorProcess, ServesFramesTakesControlFramesAndStopsCleanlyOnSigterm)
     EXPECT_LE(shifted[1][2 + 2 * k], 128 + 33) << "CH2 sample " << k;
   }
 
-  ASSERT_EQ(kill(sim.Pid(), SIGTERM), 0);
-  EXPECT_EQ(sim.WaitForExit(), 0);
+  EXPECT_EQ(sim.Stop(), 0) << "karu-sim did not end cleanly on SIGTERM";
 }
 
 TEST_F(SimulatorProcess, KeepsServingWhenTheProgramClosesAndReopensThePort) {
