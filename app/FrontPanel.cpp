@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/KARUmain.h"
+#include "scope/AcquisitionCycle.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void TForm1::BuildFrontPanel() {
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(20);
+  Timer1->setInterval(kTimerIntervalMs);
   Timer1->setTimerType(Qt::PreciseTimer);
 
   SetTabOrders();

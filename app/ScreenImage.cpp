@@ -3,9 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-ScreenImage::ScreenImage(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+ScreenImage::ScreenImage(QWidget* parent) : QWidget(parent) {}
 
 void ScreenImage::paintEvent(QPaintEvent*) {
   if (!drawn_) return;

@@ -1,4 +1,5 @@
 #include "scope/ScreenPicture.h"
+#include "tests/scope/GuardedPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -201,15 +202,7 @@ TEST(ScreenPictureLines, ClippingAFarStartDoesNotShiftTheLine) {
 }
 
 TEST(ScreenPictureLines, ExtremeCoordinatesNeverWriteOutsideThePicture) {
-  struct Guarded {
-    std::uint32_t before[1024];
-    ScreenPicture picture;
-    std::uint32_t after[1024];
-  };
-  constexpr std::uint32_t kGuard = 0xDEADBEEFu;
-  auto g = std::make_unique<Guarded>();
-  for (auto& word : g->before) word = kGuard;
-  for (auto& word : g->after) word = kGuard;
+  auto g = std::make_unique<GuardedPicture>();
 
   g->picture.SetPenColor(kInk);
   g->picture.SetBrushColor(kInk);
@@ -221,8 +214,7 @@ TEST(ScreenPictureLines, ExtremeCoordinatesNeverWriteOutsideThePicture) {
   for (const auto& p : points) g->picture.LineTo(p[0], p[1]);
   g->picture.FillRect(-1, -1, 313, 252);
 
-  for (const auto& word : g->before) ASSERT_EQ(word, kGuard);
-  for (const auto& word : g->after) ASSERT_EQ(word, kGuard);
+  ASSERT_TRUE(g->GuardsIntact());
   EXPECT_EQ(PixelsOf(g->picture, kInk).size(), std::size_t{kScreenWidth * kScreenHeight});
 }
 

@@ -1,4 +1,5 @@
 #include "scope/ScreenRenderer.h"
+#include "tests/scope/GuardedPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -305,15 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, MagnifierWindowTest,
                          });
 
 TEST_F(ScreenRendererTest, LevelsBeyondTheScreenAreClippedAtItsEdges) {
-  struct Guarded {
-    std::uint32_t before[1024];
-    ScreenPicture picture;
-    std::uint32_t after[1024];
-  };
-  constexpr std::uint32_t kGuard = 0xDEADBEEFu;
-  auto g = std::make_unique<Guarded>();
-  std::fill(std::begin(g->before), std::end(g->before), kGuard);
-  std::fill(std::begin(g->after), std::end(g->after), kGuard);
+  auto g = std::make_unique<GuardedPicture>();
 
   const std::int32_t extremes[] = {126,
                                    -128,
@@ -333,8 +326,7 @@ TEST_F(ScreenRendererTest, LevelsBeyondTheScreenAreClippedAtItsEdges) {
   RenderTraces(g->picture, store_, TraceView{"BOTH", false, 0}, kColors);
   RenderTraces(g->picture, store_, TraceView{"BOTH", true, 198}, kColors);
 
-  for (const auto& word : g->before) ASSERT_EQ(word, kGuard);
-  for (const auto& word : g->after) ASSERT_EQ(word, kGuard);
+  ASSERT_TRUE(g->GuardsIntact());
   bool topRowReached = false;
   bool bottomRowReached = false;
   for (int x = 0; x < kScreenWidth; ++x) {
