@@ -162,45 +162,75 @@ bool SerialPort::SetXoffChar(std::uint8_t c) {
 bool SerialPort::Open() {
   // A handle still held would leak and, being locked, make this open fail against itself.
   if (Handle != kInvalidHandle) Close();
+  hungUp_ = false;
   Opened = 0;
+  lastFailure_ = PortFailure::None;
 
   // Outside input must not reach anything but a device under /dev.
-  if (!IsSafeDeviceName(DevicePath + kDevicePrefix.size())) return false;
-  const int fd = OpenExclusiveTerminal(DevicePath);
-  if (fd < 0) return false;
+  if (!IsSafeDeviceName(DevicePath + kDevicePrefix.size())) {
+    Fail(PortFailure::NotFound);
+    return false;
+  }
+  PortFailure openFailure = PortFailure::None;
+  const int fd = OpenExclusiveTerminal(DevicePath, openFailure);
+  if (fd < 0) {
+    Fail(openFailure);
+    return false;
+  }
   Handle = fd;
 
   termios lineState{};
-  Opened = tcgetattr(Handle, &lineState) == 0 ? 1 : 0;
-
-  if (Opened == 1) {
-    Dcb.BaudRate = BaudRate;
-    Dcb.ByteSize = ByteSize;
-    Dcb.Parity = Parity;
-    Dcb.StopBits = StopBits;
-    Dcb.XonChar = static_cast<char>(XonChar);
-    Dcb.XoffChar = static_cast<char>(XoffChar);
-    Dcb.ErrorChar = kErrorChar;
-    Dcb.EofChar = 0;
-    Dcb.EvtChar = 0;
-    Dcb.Flags = (Dcb.Flags & ~kOwnFlagBits) | kFlags8N1 | (Parity != 0 ? kParityCheckFlag : 0) |
-                ((OutX & 1) != 0 ? kOutXFlag : 0) | ((InX & 1) != 0 ? kInXFlag : 0);
-    Opened = ApplyLineSettings(Handle, lineState, Dcb) ? 1 : 0;
+  if (tcgetattr(Handle, &lineState) != 0) {
+    Fail(PortFailure::NotSerial);
+    return false;
   }
 
-  if (Opened == 1) {
-    Timeouts.ReadIntervalTimeout = kReadIntervalReturnAtOnce;
-    Timeouts.ReadTotalTimeoutMultiplier = 0;
-    Timeouts.ReadTotalTimeoutConstant = 0;
-    Timeouts.WriteTotalTimeoutMultiplier = CharTime() / 1000 + 1;
-    Timeouts.WriteTotalTimeoutConstant = kWriteTimeoutConstantMs;
-    // Reads return at once through non-blocking I/O; Write keeps its own deadline.
-    Opened = MakeNonBlocking(Handle) ? 1 : 0;
+  Dcb.BaudRate = BaudRate;
+  Dcb.ByteSize = ByteSize;
+  Dcb.Parity = Parity;
+  Dcb.StopBits = StopBits;
+  Dcb.XonChar = static_cast<char>(XonChar);
+  Dcb.XoffChar = static_cast<char>(XoffChar);
+  Dcb.ErrorChar = kErrorChar;
+  Dcb.EofChar = 0;
+  Dcb.EvtChar = 0;
+  Dcb.Flags = (Dcb.Flags & ~kOwnFlagBits) | kFlags8N1 | (Parity != 0 ? kParityCheckFlag : 0) |
+              ((OutX & 1) != 0 ? kOutXFlag : 0) | ((InX & 1) != 0 ? kInXFlag : 0);
+  if (!ApplyLineSettings(Handle, lineState, Dcb)) {
+    Fail(PortFailure::BadSpeed);
+    return false;
   }
 
-  if (Opened == 1) Opened = SetModemLine(Handle, TIOCM_DTR, true) ? 1 : 0;
-  if (Opened == 1) Opened = SetModemLine(Handle, TIOCM_RTS, true) ? 1 : 0;
-  return Opened != 0;
+  Timeouts.ReadIntervalTimeout = kReadIntervalReturnAtOnce;
+  Timeouts.ReadTotalTimeoutMultiplier = 0;
+  Timeouts.ReadTotalTimeoutConstant = 0;
+  Timeouts.WriteTotalTimeoutMultiplier = CharTime() / 1000 + 1;
+  Timeouts.WriteTotalTimeoutConstant = kWriteTimeoutConstantMs;
+  // Reads return at once through non-blocking I/O; Write keeps its own deadline.
+  if (!MakeNonBlocking(Handle) || !SetModemLine(Handle, TIOCM_DTR, true) ||
+      !SetModemLine(Handle, TIOCM_RTS, true)) {
+    Fail(PortFailure::Other);
+    return false;
+  }
+  Opened = 1;
+  return true;
+}
+
+void SerialPort::Fail(PortFailure cause) {
+  // The handle, if any, stays held: the port is half-open until Close.
+  Opened = 0;
+  lastFailure_ = cause;
+}
+
+void SerialPort::ReleaseHungUpLine() {
+  // A dead descriptor would pin the device node: an adapter plugged back in would come back
+  // under another name. The line has gone, so there are no modem lines to drop.
+  hungUp_ = true;
+  Opened = 0;
+  CloseTerminal(Handle);
+  Handle = kInvalidHandle;
+  readAheadPos_ = 0;
+  readAheadLen_ = 0;
 }
 
 void SerialPort::Close() {
@@ -222,7 +252,7 @@ void SerialPort::Close() {
 }
 
 int SerialPort::ReadByte() {
-  if (Opened != 1 || hungUp_) return -1;
+  if (Opened != 1) return -1;
   if (readAheadPos_ < readAheadLen_) return readAhead_[readAheadPos_++];
   const ssize_t count = read(Handle, readAhead_, sizeof(readAhead_));
   if (count > 0) {
@@ -232,12 +262,12 @@ int SerialPort::ReadByte() {
   }
   // With one byte wanted and non-blocking I/O, an empty line gives EAGAIN; 0 bytes or EIO means
   // the line hung up (adapter pulled out, the other end of a pseudo-terminal closed).
-  if (count == 0 || errno == EIO) hungUp_ = true;
+  if (count == 0 || errno == EIO) ReleaseHungUpLine();
   return -1;
 }
 
 std::uint32_t SerialPort::Write(const std::uint8_t* buffer, std::uint32_t count) {
-  if (Opened != 1 || hungUp_ || buffer == nullptr) return 0;
+  if (Opened != 1 || buffer == nullptr) return 0;
   const std::chrono::milliseconds budget{
       std::min<std::uint64_t>(std::uint64_t{count} * Timeouts.WriteTotalTimeoutMultiplier +
                                   Timeouts.WriteTotalTimeoutConstant,
@@ -253,7 +283,7 @@ std::uint32_t SerialPort::Write(const std::uint8_t* buffer, std::uint32_t count)
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EIO) {
-      hungUp_ = true;
+      ReleaseHungUpLine();
       break;
     }
     if (n < 0 && errno != EAGAIN) break;
@@ -265,7 +295,7 @@ std::uint32_t SerialPort::Write(const std::uint8_t* buffer, std::uint32_t count)
     const int ready = poll(&room, 1, waitMs);
     if (ready < 0 && errno != EINTR) break;
     if (ready > 0 && (room.revents & POLLOUT) == 0) {
-      if ((room.revents & (POLLHUP | POLLERR)) != 0) hungUp_ = true;
+      if ((room.revents & (POLLHUP | POLLERR)) != 0) ReleaseHungUpLine();
       break;
     }
   }

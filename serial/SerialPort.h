@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "serial/PortFailure.h"
+
 /// The time-outs last given to the port, in the units of the original line settings.
 struct CommTimeouts {
   std::uint32_t ReadIntervalTimeout;
@@ -23,7 +25,8 @@ struct DeviceControlBlock {
   std::uint8_t ByteSize;
   std::uint8_t Parity;
   std::uint8_t StopBits;
-  std::uint32_t Flags;  ///< low 15 bits as the original flag word: 0x1091 for 8N1 without flow control
+  std::uint32_t
+      Flags;  ///< low 15 bits as the original flag word: 0x1091 for 8N1 without flow control
   char XonChar, XoffChar, ErrorChar, EofChar, EvtChar;
 };
 
@@ -56,6 +59,11 @@ class SerialPort {
 
   bool Open();
   void Close();
+  /// Why the last Open failed; None after a successful one or before any.
+  PortFailure LastFailure() const { return lastFailure_; }
+  /// Whether the line hung up (adapter pulled out, other end gone) since the last Open or Close.
+  /// The descriptor is released at once then; choosing the port again reopens it.
+  bool HungUp() const { return hungUp_; }
   /// The next waiting byte 0..255, or -1 at once when none waits or the port is not open.
   int ReadByte();
   /// Writes count bytes within count x multiplier + 500 ms; returns how many were written.
@@ -83,7 +91,11 @@ class SerialPort {
   std::uint8_t readAhead_[256];
   int readAheadPos_ = 0;
   int readAheadLen_ = 0;
-  bool hungUp_ = false;  ///< the line hung up: reads give -1 and writes 0 without a system call
+  bool hungUp_ = false;
+  PortFailure lastFailure_ = PortFailure::None;
+
+  void Fail(PortFailure cause);  ///< records why Open fails and sets Opened 0
+  void ReleaseHungUpLine();
 };
 
 /// Names of the serial ports present (as "ttyUSB0"), natural order, at most 20.

@@ -1,5 +1,6 @@
 #include "serial/TerminalDevice.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <linux/major.h>
 #include <sys/file.h>
@@ -21,6 +22,24 @@ bool HeldExclusivelyElsewhere(int fd) {
   return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
 }
 
+// What an errno of stat or open means to the user.
+PortFailure FailureOfErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+      return PortFailure::NotFound;
+    case EACCES:
+    case EPERM:
+      return PortFailure::Permission;
+    case EBUSY:
+      return PortFailure::Busy;
+    default:
+      return PortFailure::Other;
+  }
+}
+
 }  // namespace
 
 bool IsSafeDeviceName(std::string_view name) {
@@ -35,21 +54,35 @@ bool IsSafeDeviceName(std::string_view name) {
   return true;
 }
 
-int OpenExclusiveTerminal(const char* path) {
+int OpenExclusiveTerminal(const char* path, PortFailure& failure) {
   // Opening a FIFO or a device may act on it, so only character devices are opened at all.
   struct stat status {};
-  if (stat(path, &status) != 0 || !IsCharacterDevice(status)) return -1;
-  const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  // fstat again: the name may have been replaced between the two looks.
-  const bool usable = fstat(fd, &status) == 0 && IsCharacterDevice(status) && isatty(fd) == 1 &&
-                      !HeldExclusivelyElsewhere(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                      ioctl(fd, TIOCEXCL) == 0;
-  if (!usable) {
-    close(fd);
+  if (stat(path, &status) != 0) {
+    failure = FailureOfErrno(errno);
     return -1;
   }
-  return fd;
+  if (!IsCharacterDevice(status)) {
+    failure = PortFailure::NotSerial;
+    return -1;
+  }
+  const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    failure = FailureOfErrno(errno);
+    return -1;
+  }
+  // fstat again: the name may have been replaced between the two looks.
+  if (fstat(fd, &status) != 0 || !IsCharacterDevice(status) || isatty(fd) != 1) {
+    failure = PortFailure::NotSerial;
+  } else if (HeldExclusivelyElsewhere(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    failure = PortFailure::Busy;
+  } else if (ioctl(fd, TIOCEXCL) != 0) {
+    failure = PortFailure::Other;
+  } else {
+    failure = PortFailure::None;
+    return fd;
+  }
+  close(fd);
+  return -1;
 }
 
 void CloseTerminal(int fd) {

@@ -3,13 +3,15 @@
 
 #include <string_view>
 
+#include "serial/PortFailure.h"
+
 /// Whether a port name stays inside /dev once put after "/dev/": no leading "/", no ".." component.
 bool IsSafeDeviceName(std::string_view name);
 
 /// Opens the character device at path for reading and writing without waiting, held exclusively
 /// (flock and TIOCEXCL). Returns the descriptor, or -1 when it is no terminal, is held by another
-/// opener or cannot be opened; nothing stays open then.
-int OpenExclusiveTerminal(const char* path);
+/// opener or cannot be opened; nothing stays open then, and failure says why.
+int OpenExclusiveTerminal(const char* path, PortFailure& failure);
 
 /// Gives up exclusivity and closes the descriptor.
 void CloseTerminal(int fd);

@@ -98,9 +98,13 @@ TEST_F(WatchedFolder, FifoAndPlainFileAreNeverOpened) {
   close(made);
   ASSERT_TRUE(AnythingOpened()) << "the watch must see opens for this test to mean anything";
 
-  EXPECT_EQ(OpenExclusiveTerminal(fifo.c_str()), -1);
-  EXPECT_EQ(OpenExclusiveTerminal(plain.c_str()), -1);
-  EXPECT_EQ(OpenExclusiveTerminal(folder.c_str()), -1);
+  PortFailure failure = PortFailure::None;
+  EXPECT_EQ(OpenExclusiveTerminal(fifo.c_str(), failure), -1);
+  EXPECT_EQ(failure, PortFailure::NotSerial);
+  EXPECT_EQ(OpenExclusiveTerminal(plain.c_str(), failure), -1);
+  EXPECT_EQ(failure, PortFailure::NotSerial);
+  EXPECT_EQ(OpenExclusiveTerminal(folder.c_str(), failure), -1);
+  EXPECT_EQ(failure, PortFailure::NotSerial);
   EXPECT_FALSE(AnythingOpened());
 
   struct stat status {};
@@ -109,8 +113,11 @@ TEST_F(WatchedFolder, FifoAndPlainFileAreNeverOpened) {
 }
 
 TEST(OpenExclusiveTerminalTest, CharacterDeviceThatIsNoTerminalIsClosedAgain) {
-  EXPECT_EQ(OpenExclusiveTerminal("/dev/null"), -1);
-  EXPECT_EQ(OpenExclusiveTerminal("/dev/zero"), -1);
+  PortFailure failure = PortFailure::None;
+  EXPECT_EQ(OpenExclusiveTerminal("/dev/null", failure), -1);
+  EXPECT_EQ(failure, PortFailure::NotSerial);
+  EXPECT_EQ(OpenExclusiveTerminal("/dev/zero", failure), -1);
+  EXPECT_EQ(failure, PortFailure::NotSerial);
 }
 
 }  // namespace

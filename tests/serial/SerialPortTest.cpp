@@ -225,40 +225,51 @@ TEST_F(SerialPortTest, TwelveCharacterNameOpensTheDeviceOfItsFirstTen) {
   EXPECT_TRUE(port.Open());
 }
 
-TEST_F(SerialPortTest, HangUpGivesMinusOneAndZeroWithoutTouchingTheLineAgain) {
+// A pulled-out adapter: the line is released at once, so that its node is not pinned, and the
+// port reads and writes nothing until the user chooses it again.
+class HangUpTest : public SerialPortTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(HangUpTest, SeenByReadOrWriteReleasesTheDescriptorAtOnce) {
   ASSERT_TRUE(opened);
+  EXPECT_FALSE(port.HungUp());
   device.HangUp();
+  const int openBefore = OpenDescriptorCount();
+  const bool seenByRead = GetParam();
+  if (seenByRead) {
+    EXPECT_EQ(port.ReadByte(), -1);
+  } else {
+    EXPECT_EQ(port.Write(kControlFrame.data(), kControlFrame.size()), 0u);
+  }
+  EXPECT_TRUE(port.HungUp());
+  EXPECT_EQ(port.Handle, SerialPort::kInvalidHandle);
+  EXPECT_EQ(port.Opened, 0);
+  EXPECT_EQ(OpenDescriptorCount(), openBefore - 1);
   EXPECT_EQ(port.ReadByte(), -1);
   EXPECT_EQ(port.Write(kControlFrame.data(), kControlFrame.size()), 0u);
 
-  // Put a live line with a waiting byte behind the handle: a port that still made system calls
-  // after the hang-up would read it or write to it.
-  PseudoTerminal live;
-  ASSERT_TRUE(live.Ready());
-  const int liveSlave = open(("/dev/" + live.PortName()).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  ASSERT_GE(liveSlave, 0);
-  termios raw{};
-  tcgetattr(liveSlave, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(liveSlave, TCSANOW, &raw);
-  ASSERT_GE(dup2(liveSlave, port.Handle), 0);
-  close(liveSlave);
-  const std::vector<std::uint8_t> waiting{0x55};
-  live.Send(waiting);
-  ASSERT_TRUE(PseudoTerminal::AwaitReady(port.Handle, POLLIN));
-
-  EXPECT_EQ(port.ReadByte(), -1);
-  EXPECT_EQ(port.Write(kControlFrame.data(), kControlFrame.size()), 0u);
-  EXPECT_TRUE(live.NothingReceived());
-
-  // Choosing the port again is how the user recovers.
+  // Close keeps nothing of the hang-up; choosing the port again is how the user recovers.
   port.Close();
+  EXPECT_FALSE(port.HungUp());
   PseudoTerminal replacement;
   ASSERT_TRUE(replacement.Ready());
   port.SetPort(replacement.PortName());
   ASSERT_TRUE(port.Open());
+  EXPECT_FALSE(port.HungUp());
+  const std::vector<std::uint8_t> waiting{0x55};
   replacement.Send(waiting);
   EXPECT_EQ(ReadBytes(port, 1), std::vector<int>{0x55});
+}
+
+INSTANTIATE_TEST_SUITE_P(SeenBy, HangUpTest, testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Read" : "Write"; });
+
+TEST_F(SerialPortTest, OpenAfterAHangUpForgetsIt) {
+  ASSERT_TRUE(opened);
+  device.HangUp();
+  EXPECT_EQ(port.ReadByte(), -1);
+  ASSERT_TRUE(port.HungUp());
+  EXPECT_FALSE(port.Open());
+  EXPECT_FALSE(port.HungUp());
 }
 
 }  // namespace
