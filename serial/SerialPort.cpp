@@ -81,7 +81,8 @@ SerialPort::SerialPort()
       Dcb{},
       Handle(kInvalidHandle),
       Opened(0),
-      readAhead_{} {
+      readAhead_{},
+      foundLine_(std::make_unique<termios>()) {
   SetPort(kDefaultPortName);
 }
 
@@ -184,6 +185,8 @@ bool SerialPort::Open() {
     Fail(PortFailure::NotSerial);
     return false;
   }
+  *foundLine_ = lineState;
+  foundLineKept_ = true;
 
   Dcb.BaudRate = BaudRate;
   Dcb.ByteSize = ByteSize;
@@ -231,6 +234,7 @@ void SerialPort::ReleaseHungUpLine() {
   Handle = kInvalidHandle;
   readAheadPos_ = 0;
   readAheadLen_ = 0;
+  foundLineKept_ = false;
 }
 
 void SerialPort::Close() {
@@ -243,12 +247,14 @@ void SerialPort::Close() {
     // Output the line cannot send (stopped by XOFF) would hold close() up to the driver's
     // closing wait, half a minute on most UARTs; it is dropped instead.
     tcflush(Handle, TCOFLUSH);
+    if (foundLineKept_) tcsetattr(Handle, TCSANOW, foundLine_.get());
     CloseTerminal(Handle);
     Handle = kInvalidHandle;
   }
   readAheadPos_ = 0;
   readAheadLen_ = 0;
   hungUp_ = false;
+  foundLineKept_ = false;
 }
 
 int SerialPort::ReadByte() {

@@ -4,11 +4,14 @@
 // configuration step failed, Opened 0), open (Opened 1).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "serial/PortFailure.h"
+
+struct termios;
 
 /// The time-outs last given to the port, in the units of the original line settings.
 struct CommTimeouts {
@@ -93,6 +96,10 @@ class SerialPort {
   int readAheadLen_ = 0;
   bool hungUp_ = false;
   PortFailure lastFailure_ = PortFailure::None;
+  // The line settings found when the handle was opened, put back when it is closed: a line is
+  // left as KARU found it.
+  std::unique_ptr<termios> foundLine_;
+  bool foundLineKept_ = false;
 
   void Fail(PortFailure cause);  ///< records why Open fails and sets Opened 0
   void ReleaseHungUpLine();

@@ -9,17 +9,29 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "serial/LineHolders.h"
+#include "serial/SerialLineDevice.h"
+
 namespace {
 
 bool IsCharacterDevice(const struct stat& status) {
   return S_ISCHR(status.st_mode);
 }
 
-// Another program may hold the line with TIOCEXCL alone; that does not stop root from opening it,
-// so the flag is asked for. Kernels without the query count as not held.
-bool HeldExclusivelyElsewhere(int fd) {
+DeviceOpenCall deviceOpen = nullptr;
+
+int OpenDevice(const char* path, int flags) {
+  return deviceOpen != nullptr ? deviceOpen(path, flags) : open(path, flags);
+}
+
+// The line's exclusive flag (TIOCEXCL) lets root open it anyway, so it is asked for. Once the
+// advisory lock is ours, no live KARU holds the line; a flag still set belongs to a program that
+// died without clearing it, unless some descriptor besides ours still has the line open.
+// Kernels without the query count as not held.
+bool HeldExclusivelyElsewhere(int fd, dev_t device) {
   int exclusive = 0;
-  return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+  if (ioctl(fd, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) return false;
+  return OpenedElsewhere(device, fd);
 }
 
 // What an errno of stat or open means to the user.
@@ -42,6 +54,10 @@ PortFailure FailureOfErrno(int error) {
 
 }  // namespace
 
+void SetDeviceOpenCall(DeviceOpenCall call) {
+  deviceOpen = call;
+}
+
 bool IsSafeDeviceName(std::string_view name) {
   if (!name.empty() && name.front() == '/') return false;
   std::size_t start = 0;
@@ -55,27 +71,30 @@ bool IsSafeDeviceName(std::string_view name) {
 }
 
 int OpenExclusiveTerminal(const char* path, PortFailure& failure) {
-  // Opening a FIFO or a device may act on it, so only character devices are opened at all.
-  struct stat status {};
-  if (stat(path, &status) != 0) {
+  // Opening a device may act on it (a watchdog arms, a console turns raw), so only a serial line,
+  // told by its device number, is opened at all.
+  struct stat named {};
+  if (stat(path, &named) != 0) {
     failure = FailureOfErrno(errno);
     return -1;
   }
-  if (!IsCharacterDevice(status)) {
+  if (!IsCharacterDevice(named) || !IsSerialLineDevice(named.st_rdev)) {
     failure = PortFailure::NotSerial;
     return -1;
   }
-  const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenDevice(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     failure = FailureOfErrno(errno);
     return -1;
   }
   // fstat again: the name may have been replaced between the two looks.
-  if (fstat(fd, &status) != 0 || !IsCharacterDevice(status) || isatty(fd) != 1) {
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || !IsCharacterDevice(opened) || opened.st_rdev != named.st_rdev ||
+      isatty(fd) != 1) {
     failure = PortFailure::NotSerial;
-  } else if (HeldExclusivelyElsewhere(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0 || HeldExclusivelyElsewhere(fd, opened.st_rdev)) {
     failure = PortFailure::Busy;
-  } else if (ioctl(fd, TIOCEXCL) != 0) {
+  } else if (ioctl(fd, TIOCNXCL) != 0 || ioctl(fd, TIOCEXCL) != 0) {
     failure = PortFailure::Other;
   } else {
     failure = PortFailure::None;

@@ -8,10 +8,17 @@
 /// Whether a port name stays inside /dev once put after "/dev/": no leading "/", no ".." component.
 bool IsSafeDeviceName(std::string_view name);
 
-/// Opens the character device at path for reading and writing without waiting, held exclusively
-/// (flock and TIOCEXCL). Returns the descriptor, or -1 when it is no terminal, is held by another
-/// opener or cannot be opened; nothing stays open then, and failure says why.
+/// Opens the serial line at path for reading and writing without waiting, held exclusively (flock
+/// and TIOCEXCL). Anything but a serial line (IsSerialLineDevice) is refused without being opened.
+/// A stale exclusive flag, left by a holder that died, is taken over. Returns the descriptor, or
+/// -1 when it is no serial line, is held by another opener or cannot be opened; nothing stays open
+/// then, and failure says why.
 int OpenExclusiveTerminal(const char* path, PortFailure& failure);
+
+/// The call that opens a device, open(2) unless replaced: tests put a recording one in its place
+/// to see which names are opened at all. nullptr restores open(2).
+using DeviceOpenCall = int (*)(const char* path, int flags);
+void SetDeviceOpenCall(DeviceOpenCall call);
 
 /// Gives up exclusivity and closes the descriptor.
 void CloseTerminal(int fd);

@@ -1,9 +1,12 @@
-// Which names and files a port may open: only terminal devices under /dev, and nothing else is
-// even opened on the way.
+// Which names and files a port may open: only serial lines under /dev, and nothing else is even
+// opened on the way.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,10 +14,21 @@
 #include <cstdlib>
 #include <string>
 
+#include "serial/SerialLineDevice.h"
 #include "serial/SerialPort.h"
 #include "serial/TerminalDevice.h"
+#include "tests/serial/SerialPortPseudoTerminal.h"
 
 namespace {
+
+int OpenDescriptorCount() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  while (readdir(dir) != nullptr) ++count;
+  closedir(dir);
+  return count;
+}
 
 struct NameCase {
   const char* what;
@@ -112,12 +126,106 @@ TEST_F(WatchedFolder, FifoAndPlainFileAreNeverOpened) {
   EXPECT_EQ(status.st_size, 4);
 }
 
-TEST(OpenExclusiveTerminalTest, CharacterDeviceThatIsNoTerminalIsClosedAgain) {
-  PortFailure failure = PortFailure::None;
-  EXPECT_EQ(OpenExclusiveTerminal("/dev/null", failure), -1);
-  EXPECT_EQ(failure, PortFailure::NotSerial);
-  EXPECT_EQ(OpenExclusiveTerminal("/dev/zero", failure), -1);
-  EXPECT_EQ(failure, PortFailure::NotSerial);
+// Every open of a device goes through here while a test looks; it counts, then opens as usual.
+int opensSeen = 0;
+int CountingOpen(const char* path, int flags) {
+  ++opensSeen;
+  return open(path, flags);
+}
+
+class SeenOpens {
+ public:
+  SeenOpens() {
+    opensSeen = 0;
+    SetDeviceOpenCall(&CountingOpen);
+  }
+  ~SeenOpens() { SetDeviceOpenCall(nullptr); }
+  SeenOpens(const SeenOpens&) = delete;
+  SeenOpens& operator=(const SeenOpens&) = delete;
+  int Count() const { return opensSeen; }
+};
+
+struct DeviceCase {
+  const char* what;
+  const char* name;  ///< after "/dev/"; "$pts" stands for a fresh pseudo-terminal's name
+  bool opened;
+};
+
+class DeviceKindTest : public testing::TestWithParam<DeviceCase> {};
+
+// Only serial lines are opened at all; any other device is refused by its number, untouched.
+TEST_P(DeviceKindTest, OnlySerialLinesAreOpened) {
+  PseudoTerminal device;
+  ASSERT_TRUE(device.Ready());
+  const std::string name =
+      std::string(GetParam().name) == "$pts" ? device.PortName() : GetParam().name;
+  SerialPort port;
+  port.SetPort(name);
+  port.SetBaud(57600);
+  port.SetByteSize(8);
+  const int descriptorsBefore = OpenDescriptorCount();
+  bool ok = false;
+  int opens = 0;
+  {
+    const SeenOpens seen;
+    ok = port.Open();
+    opens = seen.Count();
+  }
+  EXPECT_EQ(opens, GetParam().opened ? 1 : 0);
+  EXPECT_EQ(ok, GetParam().opened);
+  if (!GetParam().opened) {
+    EXPECT_EQ(port.LastFailure(), PortFailure::NotSerial);
+    EXPECT_EQ(port.Handle, SerialPort::kInvalidHandle);
+    EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, DeviceKindTest,
+    testing::Values(
+        DeviceCase{"PseudoTerminal", "$pts", true}, DeviceCase{"ControllingTerminal", "tty", false},
+        DeviceCase{"SystemConsole", "console", false},
+        DeviceCase{"ForegroundConsole", "tty0", false}, DeviceCase{"FirstConsole", "tty1", false},
+        DeviceCase{"LastConsole", "tty63", false}, DeviceCase{"Multiplexer", "ptmx", false},
+        DeviceCase{"MultiplexerInPts", "pts/ptmx", false}, DeviceCase{"Null", "null", false},
+        DeviceCase{"Zero", "zero", false}, DeviceCase{"Full", "full", false},
+        DeviceCase{"Urandom", "urandom", false}, DeviceCase{"KernelLog", "kmsg", false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A real serial line (the first UART, where the machine has one) is told by the kernel's tty
+// class; it passes the check and is opened.
+TEST(DeviceKindTest, AUartOfTheTtyClassPasses) {
+  struct stat status {};
+  if (stat("/dev/ttyS0", &status) != 0 || access("/sys/dev/char/4:64", F_OK) != 0) {
+    GTEST_SKIP() << "no ttyS0 on this machine";
+  }
+  EXPECT_TRUE(IsSerialLineDevice(status.st_rdev));
+}
+
+// The terminal KARU was started from, under its own pts name, is as much out of bounds as
+// /dev/tty. A child takes a pseudo-terminal as its controlling terminal and then tries to open
+// it as a port; it reports the number of opens seen as its exit status.
+TEST(DeviceKindTest, OwnControllingTerminalIsNotOpenedUnderItsName) {
+  PseudoTerminal device;
+  ASSERT_TRUE(device.Ready());
+  const std::string path = "/dev/" + device.PortName();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setsid() < 0) _exit(100);
+    const int terminal = open(path.c_str(), O_RDWR);  // becomes the controlling terminal
+    if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(101);
+    close(terminal);
+    SerialPort port;
+    port.SetPort(device.PortName());
+    const SeenOpens seen;
+    const bool ok = port.Open();
+    _exit(ok ? 102 : port.LastFailure() == PortFailure::NotSerial ? seen.Count() : 103);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ class PseudoTerminal {
 
   bool Ready() const { return master_ >= 0; }
   const std::string& PortName() const { return portName_; }
+  /// The device's side; its line settings are those of the port's side.
+  int MasterSide() const { return master_; }
 
   /// The device sends bytes to the port.
   void Send(std::span<const std::uint8_t> bytes) const {

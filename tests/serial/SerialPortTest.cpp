@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -223,6 +224,36 @@ TEST_F(SerialPortTest, TwelveCharacterNameOpensTheDeviceOfItsFirstTen) {
   port.Close();
   port.SetPort(name);
   EXPECT_TRUE(port.Open());
+}
+
+bool SameLine(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// The line is left as KARU found it: a terminal program used on it next finds it as it was.
+TEST_F(SerialPortTest, CloseGivesTheLineBackTheSettingsItHadBeforeTheOpen) {
+  port.Close();
+  termios found{};
+  ASSERT_EQ(tcgetattr(device.MasterSide(), &found), 0);
+  // A cooked line at 9600 with echo, as a terminal program might have left it.
+  found.c_lflag |= ICANON | ECHO | ISIG;
+  found.c_oflag |= OPOST | ONLCR;
+  cfsetspeed(&found, B9600);
+  ASSERT_EQ(tcsetattr(device.MasterSide(), TCSANOW, &found), 0);
+  ASSERT_EQ(tcgetattr(device.MasterSide(), &found), 0);
+
+  OpenAt("57600");
+  ASSERT_TRUE(opened);
+  termios whileOpen{};
+  ASSERT_EQ(tcgetattr(device.MasterSide(), &whileOpen), 0);
+  EXPECT_FALSE(SameLine(found, whileOpen)) << "the open did not change the line";
+  port.Close();
+
+  termios after{};
+  ASSERT_EQ(tcgetattr(device.MasterSide(), &after), 0);
+  EXPECT_TRUE(SameLine(found, after));
 }
 
 // A pulled-out adapter: the line is released at once, so that its node is not pinned, and the

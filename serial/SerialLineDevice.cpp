@@ -1,0 +1,76 @@
+#include "serial/SerialLineDevice.h"
+
+#include <linux/major.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Device numbers of the tty class that are no serial line.
+constexpr unsigned kControllingTerminalMinor = 0;  // 5:0 /dev/tty
+constexpr unsigned kSystemConsoleMinor = 1;        // 5:1 /dev/console
+constexpr unsigned kMultiplexerMinor = 2;          // 5:2 /dev/ptmx, /dev/pts/ptmx
+constexpr unsigned kVirtualConsoleCount = 64;      // 4:0 to 4:63, tty0 to tty63
+
+bool IsPseudoTerminalSlave(unsigned kind) {
+  return kind >= UNIX98_PTY_SLAVE_MAJOR && kind < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT;
+}
+
+bool IsConsoleOrMultiplexer(unsigned kind, unsigned number) {
+  if (kind == TTYAUX_MAJOR) {
+    return number == kControllingTerminalMinor || number == kSystemConsoleMinor ||
+           number == kMultiplexerMinor;
+  }
+  return kind == TTY_MAJOR && number < kVirtualConsoleCount;
+}
+
+// The kernel files each character device it knows under /sys/dev/char/MAJOR:MINOR, with a link
+// "subsystem" to its class.
+bool InTtyClass(dev_t device) {
+  char link[64];
+  std::snprintf(link, sizeof(link), "/sys/dev/char/%u:%u/subsystem", major(device), minor(device));
+  char target[256];
+  const ssize_t length = readlink(link, target, sizeof(target) - 1);
+  if (length <= 0) return false;
+  target[length] = '\0';
+  const char* last = std::strrchr(target, '/');
+  return std::strcmp(last != nullptr ? last + 1 : target, "tty") == 0;
+}
+
+// The controlling terminal's number from /proc/self/stat (field 7, tty_nr), 0 when there is none.
+dev_t OwnControllingTerminal() {
+  std::ifstream stat("/proc/self/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  // The command name in field 2 may hold blanks and parentheses: the fields after it are counted
+  // from its last closing parenthesis.
+  const std::size_t end = line.rfind(')');
+  if (end == std::string::npos) return 0;
+  char state = 0;
+  long parent = 0, group = 0, session = 0;
+  unsigned long terminal = 0;
+  if (std::sscanf(line.c_str() + end + 1, " %c %ld %ld %ld %lu", &state, &parent, &group, &session,
+                  &terminal) != 5) {
+    return 0;
+  }
+  const unsigned kind = (terminal >> 8) & 0xFFF;
+  const unsigned number = (terminal & 0xFF) | ((terminal >> 12) & 0xFFF00);
+  return terminal == 0 ? 0 : makedev(kind, number);
+}
+
+}  // namespace
+
+bool IsSerialLineDevice(dev_t device) {
+  const unsigned kind = major(device);
+  const unsigned number = minor(device);
+  if (IsConsoleOrMultiplexer(kind, number)) return false;
+  const dev_t ownTerminal = OwnControllingTerminal();
+  if (ownTerminal != 0 && device == ownTerminal) return false;
+  // Pseudo-terminal slaves have no entry under /sys; their number range is theirs alone.
+  return IsPseudoTerminalSlave(kind) || InTtyClass(device);
+}
