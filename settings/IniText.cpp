@@ -1,9 +1,11 @@
 #include "settings/IniText.h"
 
-#include <cstddef>
-#include <vector>
+#include <algorithm>
+#include <utility>
 
 namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -35,10 +37,19 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-/// The lines of the text without their line ends; a last line without LF still counts, a final
-/// LF opens no further line.
+/// The first character that is not a blank, or 0 for a blank line.
+char FirstNonBlank(std::string_view line) {
+  for (const char c : line) {
+    if (!IsBlank(c)) return c;
+  }
+  return 0;
+}
+
+/// The lines of the text without their line ends (a CR before the LF is no part of the line); a
+/// last line without LF still counts, a final LF opens no further line.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -48,44 +59,6 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     text.remove_prefix(end + 1);
   }
   return lines;
-}
-
-constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
-
-/// Where a key stands, or where it would go, in the lines of a file.
-struct KeyPosition {
-  std::size_t SectionLine = kNotFound;  ///< the first section line of the name
-  std::size_t KeyLine = kNotFound;      ///< the key's first line within that section
-  std::size_t LastKeyLine = kNotFound;  ///< the section's last key line of any name
-};
-
-KeyPosition LocateKey(const std::vector<std::string_view>& lines, std::string_view section,
-                      std::string_view key) {
-  KeyPosition position;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const IniLine line = ClassifyIniLine(lines[i]);
-    if (line.Kind == IniLineKind::kSection) {
-      if (position.SectionLine != kNotFound) break;  // the section ended
-      if (EqualsIgnoringAsciiCase(line.Name, section)) position.SectionLine = i;
-    } else if (line.Kind == IniLineKind::kKey && position.SectionLine != kNotFound) {
-      position.LastKeyLine = i;
-      if (position.KeyLine == kNotFound && EqualsIgnoringAsciiCase(line.Name, key)) {
-        position.KeyLine = i;
-      }
-    }
-  }
-  return position;
-}
-
-void AppendLine(std::string& text, std::string_view line) {
-  text.append(line);
-  text.push_back('\n');
-}
-
-void AppendKeyLine(std::string& text, std::string_view key, std::string_view value) {
-  text.append(key);
-  text.push_back('=');
-  AppendLine(text, value);
 }
 
 }  // namespace
@@ -105,40 +78,6 @@ IniLine ClassifyIniLine(std::string_view line) {
           RemoveMatchingQuotes(TrimBlanks(trimmed.substr(equals + 1)))};
 }
 
-std::optional<std::string_view> FindIniValue(std::string_view text, std::string_view section,
-                                             std::string_view key) {
-  const std::vector<std::string_view> lines = SplitLines(text);
-  const KeyPosition position = LocateKey(lines, section, key);
-  if (position.KeyLine == kNotFound) return std::nullopt;
-  return ClassifyIniLine(lines[position.KeyLine]).Value;
-}
-
-std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
-                        std::string_view value) {
-  const std::vector<std::string_view> lines = SplitLines(text);
-  const KeyPosition position = LocateKey(lines, section, key);
-  const std::size_t insertAfter =
-      position.LastKeyLine != kNotFound ? position.LastKeyLine : position.SectionLine;
-
-  std::string result;
-  result.reserve(text.size() + section.size() + key.size() + value.size() + 8);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i == position.KeyLine) {
-      AppendKeyLine(result, key, value);
-      continue;
-    }
-    AppendLine(result, lines[i]);
-    if (position.KeyLine == kNotFound && i == insertAfter) AppendKeyLine(result, key, value);
-  }
-  if (position.SectionLine == kNotFound) {
-    result.push_back('[');
-    result.append(section);
-    AppendLine(result, "]");
-    AppendKeyLine(result, key, value);
-  }
-  return result;
-}
-
 std::string OneLineValue(std::string_view value) {
   std::string line;
   line.reserve(value.size());
@@ -148,4 +87,98 @@ std::string OneLineValue(std::string_view value) {
     line.push_back((c == '\r' || c == '\n') ? ' ' : c);
   }
   return line;
+}
+
+IniDocument::IniDocument(std::string text) {
+  if (std::string_view(text).substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+    byteOrderMark_ = true;
+    text.erase(0, kUtf8ByteOrderMark.size());
+  }
+  lines_ = SplitLines(texts_.emplace_back(std::move(text)));
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (FirstNonBlank(lines_[i]) == '[') sections_.push_back({i, ClassifyIniLine(lines_[i]).Name});
+  }
+}
+
+std::optional<IniDocument::LineRange> IniDocument::FindSection(std::string_view section) const {
+  for (std::size_t s = 0; s < sections_.size(); ++s) {
+    if (!EqualsIgnoringAsciiCase(sections_[s].Name, section)) continue;
+    const std::size_t end = s + 1 < sections_.size() ? sections_[s + 1].Line : lines_.size();
+    return LineRange{sections_[s].Line + 1, end};
+  }
+  return std::nullopt;
+}
+
+std::size_t IniDocument::FindKeyLine(LineRange range, std::string_view key) const {
+  const char first = key.empty() ? 0 : LowerAscii(key.front());
+  for (std::size_t i = range.Begin; i < range.End; ++i) {
+    // Most lines of a long file are told apart by their first character, without reading on.
+    if (!key.empty() && LowerAscii(FirstNonBlank(lines_[i])) != first) continue;
+    const IniLine line = ClassifyIniLine(lines_[i]);
+    if (line.Kind == IniLineKind::kKey && EqualsIgnoringAsciiCase(line.Name, key)) return i;
+  }
+  return range.End;
+}
+
+std::optional<std::string_view> IniDocument::Find(std::string_view section,
+                                                  std::string_view key) const {
+  const std::optional<LineRange> range = FindSection(section);
+  if (!range) return std::nullopt;
+  const std::size_t line = FindKeyLine(*range, key);
+  if (line == range->End) return std::nullopt;
+  return ClassifyIniLine(lines_[line]).Value;
+}
+
+void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+  std::string keyLine;
+  keyLine.reserve(key.size() + 1 + value.size());
+  keyLine.append(key).append("=").append(value);
+
+  const std::optional<LineRange> range = FindSection(section);
+  if (!range) {
+    const std::string_view sectionLine = Keep("[" + std::string(section) + "]");
+    sections_.push_back({lines_.size(), ClassifyIniLine(sectionLine).Name});
+    lines_.push_back(sectionLine);
+    lines_.push_back(Keep(std::move(keyLine)));
+    return;
+  }
+  const std::size_t line = FindKeyLine(*range, key);
+  if (line != range->End) {
+    lines_[line] = Keep(std::move(keyLine));
+    return;
+  }
+  // After the section's last key line of any name, or right after the section line.
+  std::size_t insertAt = range->Begin;
+  for (std::size_t i = range->End; i > range->Begin; --i) {
+    if (ClassifyIniLine(lines_[i - 1]).Kind == IniLineKind::kKey) {
+      insertAt = i;
+      break;
+    }
+  }
+  InsertLine(insertAt, Keep(std::move(keyLine)));
+}
+
+std::string IniDocument::Text() const {
+  std::size_t size = byteOrderMark_ ? kUtf8ByteOrderMark.size() : 0;
+  for (const std::string_view line : lines_) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  if (byteOrderMark_) text.append(kUtf8ByteOrderMark);
+  for (const std::string_view line : lines_) {
+    // A line that itself ends in CR keeps it only before a CR LF line end: after a lone LF the
+    // next read would take it for part of the line end.
+    text.append(line).append(!line.empty() && line.back() == '\r' ? "\r\n" : "\n");
+  }
+  return text;
+}
+
+std::string_view IniDocument::Keep(std::string text) {
+  return texts_.emplace_back(std::move(text));
+}
+
+void IniDocument::InsertLine(std::size_t at, std::string_view line) {
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), line);
+  for (SectionLine& section : sections_) {
+    if (section.Line >= at) ++section.Line;
+  }
 }

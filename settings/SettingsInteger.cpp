@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "settings/SettingsStore.h"
+#include "settings/SettingsInteger.h"
 
 namespace {
 

@@ -4,20 +4,12 @@
 #include <optional>
 #include <utility>
 
-#include "settings/IniText.h"
-#include "settings/SettingsFileIo.h"
+#include "settings/SettingsInteger.h"
 
 namespace {
 
 constexpr std::size_t kMaxValueChars = 2047;  ///< longest value a read hands back
 constexpr int kMaxUtf8ContinuationBytes = 3;
-
-/// The file's text; an absent or unreadable file reads like an empty one.
-std::string ReadSettingsText(const std::string& fileName) {
-  std::string text;
-  if (ReadWholeFile(fileName, text) != FileReadResult::kRead) text.clear();
-  return text;
-}
 
 /// Cuts a value to the longest a read returns, never inside a UTF-8 character.
 std::string_view LimitValueLength(std::string_view value) {
@@ -31,47 +23,37 @@ std::string_view LimitValueLength(std::string_view value) {
   return value.substr(0, cut);
 }
 
-std::optional<std::string> ReadValue(const std::string& fileName, std::string_view section,
-                                     std::string_view key) {
-  const std::string text = ReadSettingsText(fileName);
-  const std::optional<std::string_view> value = FindIniValue(text, section, key);
-  if (!value) return std::nullopt;
-  return std::string(LimitValueLength(*value));
+/// The file's text and how reading it went; the text is empty unless it was read.
+std::pair<FileReadResult, std::string> ReadSettingsText(const std::string& fileName) {
+  std::string text;
+  const FileReadResult result = ReadWholeFile(fileName, text);
+  if (result != FileReadResult::kRead) text.clear();
+  return {result, std::move(text)};
 }
 
 [[noreturn]] void ThrowWriteError(const std::string& fileName) {
   throw SettingsWriteError("Cannot write the settings file " + fileName + ".");
 }
 
-/// Sets one key in the file at once. The file that a symlink names is the one replaced, so the
-/// symlink stays; a file that exists but cannot be read is not replaced, since its keys would be
-/// lost.
-void WriteValue(const std::string& fileName, std::string_view section, std::string_view key,
-                std::string_view value) {
-  const std::optional<std::string> target = ResolveSymlinks(fileName);
-  if (!target) ThrowWriteError(fileName);
-  std::string text;
-  if (ReadWholeFile(*target, text) == FileReadResult::kUnreadable) ThrowWriteError(fileName);
-  if (!ReplaceFileAtomically(*target, SetIniValue(text, section, key, value))) {
-    ThrowWriteError(fileName);
-  }
-}
-
 }  // namespace
 
-SettingsStore::SettingsStore(std::string fileName) : fileName_(std::move(fileName)) {}
+SettingsStore::SettingsStore(std::string fileName) : fileName_(std::move(fileName)) {
+  auto [result, text] = ReadSettingsText(fileName_);
+  readResult_ = result;
+  document_ = IniDocument(std::move(text));
+}
 
 std::string SettingsStore::ReadString(std::string_view section, std::string_view key,
                                       std::string_view defaultValue) const {
-  std::optional<std::string> value = ReadValue(fileName_, section, key);
-  return value ? std::move(*value) : std::string(defaultValue);
+  const std::optional<std::string_view> value = document_.Find(section, key);
+  return std::string(value ? LimitValueLength(*value) : defaultValue);
 }
 
 std::int32_t SettingsStore::ReadInteger(std::string_view section, std::string_view key,
                                         std::int32_t defaultValue) const {
-  const std::optional<std::string> value = ReadValue(fileName_, section, key);
+  const std::optional<std::string_view> value = document_.Find(section, key);
   std::int32_t number = 0;
-  return (value && ParseSettingsInteger(*value, number)) ? number : defaultValue;
+  return (value && ParseSettingsInteger(LimitValueLength(*value), number)) ? number : defaultValue;
 }
 
 bool SettingsStore::ReadBool(std::string_view section, std::string_view key,
@@ -83,14 +65,24 @@ bool SettingsStore::ReadBool(std::string_view section, std::string_view key,
 // line of its own: each break is written as one blank instead.
 void SettingsStore::WriteString(std::string_view section, std::string_view key,
                                 std::string_view value) {
-  WriteValue(fileName_, section, key, OneLineValue(value));
+  document_.Set(section, key, OneLineValue(value));
+  written_ = true;
 }
 
 void SettingsStore::WriteInteger(std::string_view section, std::string_view key,
                                  std::int32_t value) {
-  WriteValue(fileName_, section, key, std::to_string(value));
+  document_.Set(section, key, std::to_string(value));
+  written_ = true;
 }
 
 void SettingsStore::WriteBool(std::string_view section, std::string_view key, bool value) {
-  WriteValue(fileName_, section, key, value ? "1" : "0");
+  document_.Set(section, key, value ? "1" : "0");
+  written_ = true;
+}
+
+void SettingsStore::Commit() {
+  if (!written_) return;
+  if (readResult_ == FileReadResult::kUnreadable) ThrowWriteError(fileName_);
+  const std::optional<std::string> target = ResolveSymlinks(fileName_);
+  if (!target || !ReplaceFileAtomically(*target, document_.Text())) ThrowWriteError(fileName_);
 }

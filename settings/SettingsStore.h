@@ -1,12 +1,16 @@
 #pragma once
 // The INI settings store: sections and keys found ignoring case, blanks around names and values
-// ignored, integers in decimal or "0x" hexadecimal. Every write goes to the file at once and
-// replaces it atomically (temporary file, then rename), keeping every line it does not own.
+// ignored, integers as SettingsInteger.h reads them. The file is read once, when the store is
+// made; reads and writes then work on the text in memory, and Commit() replaces the file with it
+// in one atomic step (temporary file, then rename), keeping every line the writes do not own.
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "settings/AtomicFile.h"
+#include "settings/IniText.h"
 
 /// A write that could not be carried out; the message names the file.
 class SettingsWriteError : public std::runtime_error {
@@ -16,6 +20,7 @@ class SettingsWriteError : public std::runtime_error {
 
 class SettingsStore {
  public:
+  /// Reads the file; an absent or unreadable one reads like an empty one.
   explicit SettingsStore(std::string fileName);
 
   std::string ReadString(std::string_view section, std::string_view key,
@@ -24,16 +29,22 @@ class SettingsStore {
                            std::int32_t defaultValue) const;
   bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
+  /// Set the key in memory; later reads see it, the file only after Commit().
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
+
+  /// Replaces the file with every write so far, or throws SettingsWriteError and leaves the file
+  /// as it was. Nothing happens when nothing was written. The file that a symlink names is the
+  /// one replaced, so the symlink stays; a file that exists but could not be read is never
+  /// replaced, since its keys would be lost.
+  void Commit();
 
   const std::string& FileName() const { return fileName_; }
 
  private:
   std::string fileName_;
+  FileReadResult readResult_;
+  IniDocument document_;
+  bool written_ = false;
 };
-
-/// Reads an integer value text: optional blanks and sign then decimal digits, or "0x"/"0X" and
-/// hexadecimal digits; false when it is no such number or outside 32 bits.
-bool ParseSettingsInteger(std::string_view text, std::int32_t& out);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "settings/SettingsStore.h"
+#include "settings/SettingsInteger.h"
 
 namespace {
 

@@ -18,10 +18,16 @@ const std::string kOldText = "[Position]\nLeft=5\n; hand-made\n";
 
 class SettingsStoreFileTest : public SettingsFolder {
  protected:
+  static void WriteTop(const std::string& path) {
+    SettingsStore store(path);
+    store.WriteInteger("Position", "Top", 3);
+    store.Commit();
+  }
+
   /// The message of the SettingsWriteError that writing Top throws, or nothing when none.
   static std::optional<std::string> WriteErrorOf(const std::string& path) {
     try {
-      SettingsStore(path).WriteInteger("Position", "Top", 3);
+      WriteTop(path);
     } catch (const SettingsWriteError& error) {
       return std::string(error.what());
     }
@@ -117,7 +123,7 @@ TEST_F(SettingsStoreFileTest, SymlinkStaysAndItsTargetIsWritten) {
   const std::string link = PathOf("app/karu.ini");
   fs::create_symlink("../real/karu.ini", link);
 
-  SettingsStore(link).WriteInteger("Position", "Top", 3);
+  WriteTop(link);
 
   ASSERT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::read_symlink(link), "../real/karu.ini");
@@ -130,7 +136,7 @@ TEST_F(SettingsStoreFileTest, SymlinkToMissingFileCreatesItsTarget) {
   const std::string link = PathOf("karu.ini");
   fs::create_symlink("stored.ini", link);
 
-  SettingsStore(link).WriteInteger("Position", "Top", 3);
+  WriteTop(link);
 
   ASSERT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadText(PathOf("stored.ini")), "[Position]\nTop=3\n");
@@ -153,7 +159,7 @@ TEST_F(SettingsStoreFileTest, ExistingFileKeepsItsPermissions) {
                             fs::perms::others_write;
   fs::permissions(path, unusual);
 
-  SettingsStore(path).WriteInteger("Position", "Top", 3);
+  WriteTop(path);
 
   EXPECT_EQ(PermissionsOf(path), unusual);
 }
@@ -162,11 +168,82 @@ TEST_F(SettingsStoreFileTest, ExistingFileKeepsItsPermissions) {
 TEST_F(SettingsStoreFileTest, NewFileFollowsTheUmask) {
   const std::string path = PathOf("karu.ini");
   const mode_t savedMask = ::umask(022);
-  SettingsStore(path).WriteInteger("Position", "Top", 3);
+  WriteTop(path);
   ::umask(savedMask);
 
   EXPECT_EQ(PermissionsOf(path), fs::perms::owner_read | fs::perms::owner_write |
                                      fs::perms::group_read | fs::perms::others_read);
+}
+
+// Reads and writes work on the text read when the store was made; the file changes once, at the
+// commit, and not at all when nothing was written.
+TEST_F(SettingsStoreFileTest, WritesReachTheFileOnlyAtTheCommit) {
+  const std::string path = PathOf("karu.ini");
+  WriteText(path, kOldText);
+  SettingsStore store(path);
+  WriteText(path,
+            "[Position]\nLeft=6\n");  // changed by hand after the read: the store keeps its text
+  store.WriteInteger("Position", "Top", 3);
+  store.WriteString("CommPort", "PortNo", "pts/3");
+  store.WriteInteger("Position", "Left", 9);
+
+  EXPECT_EQ(store.ReadInteger("Position", "Top", 0), 3);
+  EXPECT_EQ(store.ReadString("CommPort", "PortNo", "COM1"), "pts/3");
+  EXPECT_EQ(ReadText(path), "[Position]\nLeft=6\n");
+  store.Commit();
+  EXPECT_EQ(ReadText(path), "[Position]\nLeft=9\nTop=3\n; hand-made\n[CommPort]\nPortNo=pts/3\n");
+  EXPECT_EQ(EntriesOf(folder_), std::set<std::string>{"karu.ini"});
+
+  SettingsStore unchanged(PathOf("absent.ini"));
+  EXPECT_EQ(unchanged.ReadInteger("Position", "Top", 4), 4);
+  unchanged.Commit();
+  EXPECT_EQ(EntriesOf(folder_), std::set<std::string>{"karu.ini"});
+}
+
+// A save killed between creating its temporary file and the rename leaves ".karu.ini.tmp": the
+// next save takes its place. Earlier versions left randomly numbered ones, which go too; files
+// that only look alike stay.
+TEST_F(SettingsStoreFileTest, TemporaryFilesLeftByKilledSavesAreCleared) {
+  const std::string path = PathOf("karu.ini");
+  WriteText(path, kOldText);
+  const std::set<std::string> unrelated = {"karu.ini.tmp5", ".karu.ini.tmpx", ".karu.ini.tmp12a",
+                                           ".other.ini.tmp7", ".karu.ini.tmp.bak"};
+  for (const std::string& name : unrelated) WriteText(PathOf(name), "other");
+  WriteText(PathOf(".karu.ini.tmp"), "[Position]\nLeft=");
+  WriteText(PathOf(".karu.ini.tmp2815736221"), "[Position]\nLeft=5\nTo");
+
+  WriteTop(path);
+
+  std::set<std::string> expected = unrelated;
+  expected.insert("karu.ini");
+  EXPECT_EQ(EntriesOf(folder_), expected);
+  EXPECT_EQ(ReadText(path), "[Position]\nLeft=5\nTop=3\n; hand-made\n");
+  for (const std::string& name : unrelated) EXPECT_EQ(ReadText(PathOf(name)), "other") << name;
+}
+
+// Whatever stands at the temporary file's name is removed, never written through.
+TEST_F(SettingsStoreFileTest, SymlinkAtTheTemporaryNameIsNotFollowed) {
+  const std::string path = PathOf("karu.ini");
+  WriteText(path, kOldText);
+  WriteText(PathOf("victim"), "untouched");
+  fs::create_symlink("victim", PathOf(".karu.ini.tmp"));
+
+  WriteTop(path);
+
+  EXPECT_EQ(ReadText(PathOf("victim")), "untouched");
+  EXPECT_EQ(ReadText(path), "[Position]\nLeft=5\nTop=3\n; hand-made\n");
+  EXPECT_EQ(EntriesOf(folder_), (std::set<std::string>{"karu.ini", "victim"}));
+}
+
+// A folder at the temporary file's name cannot be taken over: the save fails and keeps the file.
+TEST_F(SettingsStoreFileTest, FolderAtTheTemporaryNameFailsTheSave) {
+  const std::string path = PathOf("karu.ini");
+  WriteText(path, kOldText);
+  fs::create_directory(PathOf(".karu.ini.tmp"));
+
+  EXPECT_EQ(WriteErrorOf(path), MessageFor(path));
+  EXPECT_EQ(ReadText(path), kOldText);
+  EXPECT_TRUE(fs::is_directory(PathOf(".karu.ini.tmp")));
 }
 
 }  // namespace

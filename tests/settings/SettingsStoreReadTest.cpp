@@ -92,7 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "Left", 0, 0},
         IntegerRow{"FirstOfTwoLinesWins", "[Position]\nLeft=1\nLeft=2\n", "Position", "Left", 0, 1},
         IntegerRow{"SectionWithoutClosingBracket", "[Position\nLeft=12\n", "Position", "Left", 0,
-                   12}),
+                   12},
+        // A UTF-8 byte-order mark, as some editors put at the start, is no part of the first line.
+        IntegerRow{"FirstSectionAfterByteOrderMark", "\xEF\xBB\xBF[Position]\nLeft=12\n",
+                   "Position", "Left", 0, 12},
+        IntegerRow{"KeyBeforeAnySectionAfterByteOrderMark", "\xEF\xBB\xBFLeft=12\n[Position]\n",
+                   "Position", "Left", 0, 0},
+        IntegerRow{"ByteOrderMarkOnlyAtTheStart", "[Position]\n\xEF\xBB\xBFLeft=12\n", "Position",
+                   "Left", 0, 0}),
     RowName<std::int32_t>);
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,7 +26,9 @@ TEST_P(SettingsStoreWriteTest, ChangesOnlyTheKeyLine) {
   const WriteCase& row = GetParam();
   const std::string path = PathOf("karu.ini");
   WriteText(path, row.Before);
-  SettingsStore(path).WriteString(row.Section, row.Key, row.Value);
+  SettingsStore store(path);
+  store.WriteString(row.Section, row.Key, row.Value);
+  store.Commit();
   EXPECT_EQ(ReadText(path), row.After);
 }
 
@@ -83,6 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
                   kForeignLines + "[Color]\nColor_Grid=128\n"},
         WriteCase{"CrLfFileRewrittenWithLf", "[Position]\r\nLeft=5\r\n", "Position", "Top", "3",
                   "[Position]\nLeft=5\nTop=3\n"},
+        // The CR that ends the line's own text (before the CR LF line end) survives the save.
+        WriteCase{"CrAtTheEndOfALineKept", "[A]\r\nx=1\r\r\n[Position]\r\n", "Position", "Top", "3",
+                  "[A]\nx=1\r\r\n[Position]\nTop=3\n"},
+        WriteCase{"ByteOrderMarkKeptAndItsSectionFound", "\xEF\xBB\xBF[Position]\r\nLeft=5\r\n",
+                  "Position", "Top", "3", "\xEF\xBB\xBF[Position]\nLeft=5\nTop=3\n"},
+        WriteCase{"ByteOrderMarkKeptBeforeNewSection", "\xEF\xBB\xBF", "Color", "Color_Grid", "128",
+                  "\xEF\xBB\xBF[Color]\nColor_Grid=128\n"},
         WriteCase{"LineBreaksInTextBecomeBlanks", "[CommPort]\nPortNo=COM1\nBaud=57600\n",
                   "CommPort", "PortNo", "a\r\nb\nc\rd\n",
                   "[CommPort]\nPortNo=a b c d \nBaud=57600\n"}),
@@ -122,6 +131,7 @@ TEST_F(SettingsStoreFirstRunTest, DefaultsWrittenToMissingFileGiveTheFirstRunFil
                                    {"Color_Grid", 0x00000080}}) {
     store.WriteInteger("Color", key, value);
   }
+  store.Commit();
 
   EXPECT_EQ(ReadText(path),
             "[Position]\nLeft=0\nTop=0\nSnap=0\n"

@@ -1,22 +1,22 @@
-#include "settings/SettingsFileIo.h"
+#include "settings/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 namespace {
 
 constexpr int kMaxSymlinkHops = 40;  ///< as the kernel's own limit on a path lookup
-constexpr int kTemporaryNameAttempts = 100;
-constexpr std::size_t kReadChunkBytes = 4096;
+constexpr std::size_t kReadChunkBytes = 64 * 1024;
 constexpr mode_t kNewFileMode = 0666;  ///< the umask takes away from it, as for any new file
 constexpr mode_t kPermissionBits = 07777;
+constexpr char kTemporarySuffix[] = ".tmp";
 
 /// Closes the descriptor when the scope ends, unless Close() already did.
 class FileDescriptor {
@@ -57,20 +57,23 @@ std::string FolderOf(const std::filesystem::path& path) {
   return folder.empty() ? std::string(".") : folder.string();
 }
 
-/// Creates a new, empty temporary file beside the target; -1 when none can be created.
-int CreateTemporaryFile(const std::filesystem::path& target, std::string& temporaryPath) {
-  std::random_device seed;
-  std::mt19937 generator(seed());
-  std::uniform_int_distribution<std::uint32_t> suffix;
-  const std::string stem =
-      (target.parent_path() / ("." + target.filename().string() + ".tmp")).string();
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temporaryPath = stem + std::to_string(suffix(generator));
-    const int fd =
-        ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+/// Creates the temporary file anew. One that is already there was left by a replace that was
+/// killed before its rename: it is removed and created again, never written through, so that a
+/// symlink or another user's file in its place is not followed or reused.
+int CreateTemporaryFile(const std::string& temporaryPath) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = ::open(temporaryPath.c_str(), kFlags, kNewFileMode);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  if (::unlink(temporaryPath.c_str()) != 0) return -1;
+  return ::open(temporaryPath.c_str(), kFlags, kNewFileMode);
+}
+
+/// Whether the path still names the file that is open on fd: another program removing and
+/// recreating the temporary file meanwhile must not get its half-written file renamed into place.
+bool StillNames(const std::string& path, const struct stat& opened) {
+  struct stat now {};
+  return ::lstat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
+         now.st_ino == opened.st_ino;
 }
 
 /// Flushes the folder's entry of the renamed file; a folder that cannot be synced is no failure
@@ -80,6 +83,21 @@ void SyncFolder(const std::string& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+/// Removes the temporary files that earlier versions named ".NAME.tmp" and random digits, and
+/// left behind when they were killed. Nothing else is touched.
+void RemoveNumberedTemporaries(const std::filesystem::path& target) {
+  const std::string stem = "." + target.filename().string() + kTemporarySuffix;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(FolderOf(target), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+    const bool digits = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()),
+                                    name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    std::error_code ignored;
+    if (digits && entry.is_regular_file(ignored)) std::filesystem::remove(entry.path(), ignored);
+  }
 }
 
 }  // namespace
@@ -94,16 +112,22 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& text) {
   }
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileReadResult::kUnreadable;
-  char chunk[kReadChunkBytes];
+  text.reserve(static_cast<std::size_t>(info.st_size));
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t count = ::read(file.Get(), chunk, sizeof chunk);
-    if (count == 0) return FileReadResult::kRead;
+    // Read straight into the text; the file may still grow while it is read.
+    text.resize(filled + kReadChunkBytes);
+    const ssize_t count = ::read(file.Get(), text.data() + filled, kReadChunkBytes);
+    if (count == 0) {
+      text.resize(filled);
+      return FileReadResult::kRead;
+    }
     if (count < 0) {
       if (errno == EINTR) continue;
       text.clear();
       return FileReadResult::kUnreadable;
     }
-    text.append(chunk, static_cast<std::size_t>(count));
+    filled += static_cast<std::size_t>(count);
   }
 }
 
@@ -121,23 +145,30 @@ std::optional<std::string> ResolveSymlinks(const std::string& path) {
   return std::nullopt;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
+std::string TemporaryPathFor(const std::string& path) {
   const std::filesystem::path target(path);
+  return (target.parent_path() / ("." + target.filename().string() + kTemporarySuffix)).string();
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
   struct stat oldInfo {};
   const bool exists = ::stat(path.c_str(), &oldInfo) == 0;
 
-  std::string temporaryPath;
-  FileDescriptor temporary(CreateTemporaryFile(target, temporaryPath));
+  const std::string temporaryPath = TemporaryPathFor(path);
+  FileDescriptor temporary(CreateTemporaryFile(temporaryPath));
   if (temporary.Get() < 0) return false;
-
+  struct stat opened {};
   const bool written =
+      ::fstat(temporary.Get(), &opened) == 0 &&
       (!exists || ::fchmod(temporary.Get(), oldInfo.st_mode & kPermissionBits) == 0) &&
       WriteAll(temporary.Get(), text) && ::fsync(temporary.Get()) == 0;
   const bool closed = temporary.Close();
-  if (!written || !closed || ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-    ::unlink(temporaryPath.c_str());
+  const bool ours = written && StillNames(temporaryPath, opened);
+  if (!written || !closed || !ours || ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+    if (!written || ours) ::unlink(temporaryPath.c_str());
     return false;
   }
-  SyncFolder(FolderOf(target));
+  SyncFolder(FolderOf(std::filesystem::path(path)));
+  RemoveNumberedTemporaries(std::filesystem::path(path));
   return true;
 }

@@ -19,7 +19,12 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& text);
 /// need not exist. Nothing on a symlink loop or chain too long to follow.
 std::optional<std::string> ResolveSymlinks(const std::string& path);
 
+/// The one temporary file that replacing path goes through: ".NAME.tmp" in the same folder.
+std::string TemporaryPathFor(const std::string& path);
+
 /// Replaces the regular file at path (no symlink), or creates it, with the text. An existing file
 /// keeps its permission bits; a new one gets 0666 less the umask. False when it could not be done:
-/// the old file is then unchanged and no temporary file is left.
+/// the old file is then unchanged and no temporary file is left. A temporary file that an earlier
+/// replace left behind when it was killed is taken over, so at most one can ever lie beside the
+/// file; the randomly numbered ones (".NAME.tmpDIGITS") of earlier versions are removed.
 bool ReplaceFileAtomically(const std::string& path, std::string_view text);

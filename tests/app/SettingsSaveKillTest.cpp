@@ -1,0 +1,263 @@
+// The save at close against a kill, with real processes: the real karu runs offscreen on a
+// pseudo-terminal, gets SIGTERM (which closes the window and saves) and then SIGKILL 0 to 50 ms
+// later (or within the time an undisturbed close takes, on a slow machine). Whenever the kill
+// lands, the settings file must be entirely the old one or entirely the new one, and no temporary
+// file may pile up beside it.
+//
+// KARU_KILL_TEST_BINARY names another karu to put through the same loop (to compare builds).
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kKills = 100;
+constexpr int kMaxKillDelayMs = 50;
+constexpr milliseconds kStartTimeout{15000};  // a cold start of Qt under load can be slow
+constexpr milliseconds kExitTimeout{10000};
+constexpr char kSettingsName[] = "karu.ini";
+constexpr char kFixedTemporaryName[] = ".karu.ini.tmp";
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+/// Every key in a form that karu reads but writes differently (blanks, hexadecimal), so that each
+/// of the 24 keys changes in the saved file; a comment and an unknown key must survive.
+std::string OldFile(const std::string& port) {
+  return "; kept by hand\n"
+         "[Position]\nLeft = 0x0A\nTop = 0x0C\nSnap = 1\nNote=keep me\n"
+         "[CommPort]\nPortNo = " +
+         port +
+         " \nBaud = 57600 \n"
+         "[Panel_Setting]\nTM_Div = 0x3\nV-Mode = 0x2\nTrig_Channel = 0x1\nTrig_Mode = 0x1\n"
+         "Trig_Edge = 0x1\nTrig_Level = 0x40\nCH1_Range = 0x2\nCH2_Range = 0x3\n"
+         "CH1_Position = 0x50\nCH2_Position = 0x60\nCH1_Gain = 0x70\nCH2_Gain = 0x71\n"
+         "[Color]\nColor_CH1Pen = 0xFF\nColor_CH2Pen = 0xFF00\nColor_Body = 0xFF0000\n"
+         "Color_Knob = 0x1\nColor_Bezel = 0x2\nColor_Screen = 0x3\nColor_Grid = 0x4\n";
+}
+
+class KaruProcess {
+ public:
+  KaruProcess(const fs::path& program, const fs::path& runtime) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string variable(*entry);
+      if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+          variable.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
+        environment.push_back(variable);
+      }
+    }
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    std::vector<char*> env;
+    for (std::string& variable : environment) env.push_back(variable.data());
+    env.push_back(nullptr);
+    std::string path = program.string();
+    char* argv[] = {path.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, env.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~KaruProcess() {
+    Signal(SIGKILL);
+    Reap(kExitTimeout);
+  }
+  KaruProcess(const KaruProcess&) = delete;
+  KaruProcess& operator=(const KaruProcess&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  void Signal(int signal) const {
+    if (pid_ > 0) kill(pid_, signal);
+  }
+  /// Whether it ended within the timeout.
+  bool Reap(milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (pid_ > 0) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+      if (pid_ <= 0 || Clock::now() >= deadline) break;
+      std::this_thread::sleep_for(milliseconds{5});
+    }
+    return pid_ <= 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class SettingsSaveKillTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/karu-kill-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    bin_ = folder_ / "bin";
+    runtime_ = folder_ / "run";
+    fs::create_directories(bin_);
+    ASSERT_EQ(mkdir(runtime_.c_str(), 0700), 0);
+    const char* other = std::getenv("KARU_KILL_TEST_BINARY");
+    const fs::path built = other ? fs::path(other) : fs::path(KARU_BINARY_DIR) / "karu";
+    ASSERT_TRUE(fs::exists(built)) << "build the karu target first: " << built;
+    fs::copy_file(built, bin_ / "karu");
+  }
+
+  /// A new line for each run: a line whose user was killed stays in exclusive use while its
+  /// master side is open, as a device would until it is closed.
+  bool NewLine() {
+    if (master_ >= 0) close(master_);
+    int slave = -1;
+    char name[128] = {};
+    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) return false;
+    close(slave);  // karu opens it by name, as it would a device
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    port_ = std::string(name).substr(std::string("/dev/").size());
+    return true;
+  }
+
+  void TearDown() override {
+    if (master_ >= 0) close(master_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  /// Starts karu and waits for its first control frame on the line, by which time it has read
+  /// its settings and its event loop, which closes the window on SIGTERM, runs.
+  std::unique_ptr<KaruProcess> StartAndAwaitTheLine() {
+    char drained[256];
+    auto karu = std::make_unique<KaruProcess>(bin_ / "karu", runtime_);
+    if (!karu->Started()) return nullptr;
+    const auto deadline = Clock::now() + kStartTimeout;
+    while (Clock::now() < deadline) {
+      pollfd entry{master_, POLLIN, 0};
+      if (poll(&entry, 1, 20) > 0 && read(master_, drained, sizeof drained) > 0) return karu;
+      // Until karu opens the line, the master side reports a hang-up at once.
+      if (entry.revents & POLLHUP) std::this_thread::sleep_for(milliseconds{5});
+    }
+    return nullptr;
+  }
+
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(bin_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  fs::path folder_, bin_, runtime_;
+  int master_ = -1;
+  std::string port_;
+};
+
+TEST_F(SettingsSaveKillTest, KillDuringTheSaveLeavesTheOldOrTheNewFileAndNoTemporaryFiles) {
+  const fs::path settings = bin_ / kSettingsName;
+
+  // The new file: what an undisturbed close writes; only the port's name differs between runs.
+  ASSERT_TRUE(NewLine());
+  milliseconds closeTime{0};
+  const std::string firstPort = port_;
+  std::string oldText = OldFile(port_);
+  WriteText(settings, oldText);
+  {
+    auto karu = StartAndAwaitTheLine();
+    ASSERT_TRUE(karu) << "karu did not start on " << port_;
+    const auto terminated = Clock::now();
+    karu->Signal(SIGTERM);
+    ASSERT_TRUE(karu->Reap(kExitTimeout)) << "karu did not end on SIGTERM";
+    closeTime = std::chrono::duration_cast<milliseconds>(Clock::now() - terminated);
+  }
+  const std::string newTextOfFirstPort = ReadText(settings);
+  std::string newText = newTextOfFirstPort;
+  ASSERT_NE(newText, oldText);
+  const std::string portLine = "PortNo=" + firstPort + "\n";
+  const std::size_t portAt = newText.find(portLine);
+  ASSERT_NE(portAt, std::string::npos) << newText;
+  ASSERT_NE(newText.find("Note=keep me\n"), std::string::npos) << newText;
+  ASSERT_EQ(Entries(), (std::set<std::string>{"karu", kSettingsName}));
+
+  std::mt19937 random(20261216);
+  // On a slow machine the close takes longer than the usual kill window: the window then spans
+  // the whole close, so that the kills still land in every part of it.
+  const int killWindowMs = std::max(kMaxKillDelayMs, static_cast<int>(closeTime.count()));
+  std::uniform_int_distribution<int> delayMs(0, killWindowMs);
+  int kept = 0, saved = 0, mixed = 0, withTemporary = 0, mostTemporaries = 0;
+  for (int i = 0; i < kKills; ++i) {
+    ASSERT_TRUE(NewLine());
+    oldText = OldFile(port_);
+    newText = newTextOfFirstPort;
+    newText.replace(portAt, portLine.size(), "PortNo=" + port_ + "\n");
+    WriteText(settings, oldText);
+    auto karu = StartAndAwaitTheLine();
+    ASSERT_TRUE(karu) << "karu did not start, round " << i;
+    karu->Signal(SIGTERM);
+    std::this_thread::sleep_for(milliseconds{delayMs(random)});
+    karu->Signal(SIGKILL);
+    ASSERT_TRUE(karu->Reap(kExitTimeout));
+
+    const std::string text = ReadText(settings);
+    (text == oldText ? kept : text == newText ? saved : mixed) += 1;
+    EXPECT_TRUE(text == oldText || text == newText) << "round " << i << ":\n" << text;
+    std::set<std::string> others = Entries();
+    others.erase("karu");
+    others.erase(kSettingsName);
+    if (!others.empty()) ++withTemporary;
+    mostTemporaries = std::max(mostTemporaries, static_cast<int>(others.size()));
+    // At most the one temporary file of a save that was cut short, which the next save takes over.
+    EXPECT_TRUE(others.empty() || others == std::set<std::string>{kFixedTemporaryName})
+        << "round " << i << ": " << *others.begin();
+  }
+  std::printf(
+      "%d kills 0-%d ms after SIGTERM (an undisturbed close took %d ms): %d old, %d new, %d "
+      "mixed; a temporary file left %d times (at most %d at once)\n",
+      kKills, killWindowMs, static_cast<int>(closeTime.count()), kept, saved, mixed, withTemporary,
+      mostTemporaries);
+
+  // The next undisturbed close leaves the settings file alone in the folder.
+  ASSERT_TRUE(NewLine());
+  newText = newTextOfFirstPort;
+  newText.replace(portAt, portLine.size(), "PortNo=" + port_ + "\n");
+  auto karu = StartAndAwaitTheLine();
+  ASSERT_TRUE(karu);
+  karu->Signal(SIGTERM);
+  ASSERT_TRUE(karu->Reap(kExitTimeout));
+  EXPECT_EQ(ReadText(settings), newText);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"karu", kSettingsName}));
+}
+
+}  // namespace
