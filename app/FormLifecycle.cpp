@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QShowEvent>
 
+#include "app/CommandLine.h"
 #include "app/ExceptionDisplay.h"
 #include "app/KARUmain.h"
 #include "app/MonotonicTickClock.h"
@@ -13,8 +14,18 @@
 TForm1* Form1 = nullptr;
 
 namespace {
+
 MonotonicTickClock gSystemClock;
+
+// --port and --baud stand in for the settings file's values: shown in the boxes, opened next and
+// saved at close like a choice made in the panel.
+void ApplyCommandLinePort(TForm1& form) {
+  const CommandLine& commandLine = RunCommandLine();
+  if (commandLine.Port) form.ComboBox1->SetText(QString::fromStdString(*commandLine.Port));
+  if (commandLine.Baud) form.CB_Br1->SetText(QString::fromStdString(*commandLine.Baud));
 }
+
+}  // namespace
 
 TForm1::TForm1() : QWidget(nullptr), clock_(&gSystemClock) {
   Form1 = this;
@@ -35,8 +46,9 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate(QObject*) {
   Form1->setWindowTitle(QStringLiteral(" KARU Ver.0.25"));
-  IniFileName = SettingsFileNameFor(Platform().ExecutablePath());
+  IniFileName = SettingsFileForThisRun(Platform().ExecutablePath(), RunCommandLine().SettingsFile);
   LoadSettings(IniFileName);
+  ApplyCommandLinePort(*this);
   ListPorts(ComboBox1);
   OpenPort(false);
   ApplyColors();
@@ -45,6 +57,7 @@ void TForm1::FormCreate(QObject*) {
 }
 
 void TForm1::FormClose(QObject*) {
+  MakeFolderForSettingsFile(IniFileName);  // a fresh configuration folder gets made on first save
   SaveSettings(IniFileName, true);
 }
 

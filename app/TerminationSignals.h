@@ -1,7 +1,18 @@
 #pragma once
+// A request to end (SIGINT, SIGTERM, SIGHUP: Ctrl+C, kill, a logout or shutdown) ends the
+// program whatever it is doing, a modal box or dialog included: the settings are saved as a close
+// saves them, the port is released, and the process exits. Nobody may be there to answer a box,
+// so a failed save is reported on standard error and in the exit status instead.
 
-class QWidget;
+/// Catches the signals from now on. Call it first thing: a request that comes before any event
+/// loop runs is kept, and acted on as soon as one runs (a message box's loop counts).
+void CatchTerminationSignals();
 
-/// SIGINT and SIGTERM close the window as a user would (the settings are saved), as a desktop
-/// program started from a terminal is expected to do.
-void CloseOnTerminationSignals(QWidget& window);
+/// Acts on the requests from the event loop; needs the application object. If no loop gets to
+/// a request within a few seconds, the process is ended by the kernel all the same.
+void EndOnTerminationSignals();
+
+/// What a request does once the loop has it: saves the settings of the window in Form1 (if
+/// there is one) and releases its port. Returns the exit status: 0, or 1 when the save failed,
+/// whose reason then went to standard error.
+int SaveBeforeTheEnd();

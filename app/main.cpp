@@ -1,8 +1,15 @@
 // KARU: the front panel and screen of a two-channel serial-port oscilloscope.
 
-#include <QApplication>
-#include <exception>
+#include <unistd.h>
 
+#include <QApplication>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/AppIcon.h"
+#include "app/CommandLine.h"
 #include "app/ExceptionDisplay.h"
 #include "app/KARUmain.h"
 #include "app/PlatformHooks.h"
@@ -10,17 +17,59 @@
 #include "app/StartupPlatform.h"
 #include "app/TerminationSignals.h"
 
+namespace {
+
+constexpr int kBadCommandLine = 2;
+constexpr int kNoDisplay = 1;
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-  PreferX11WhereAvailable();
-  QApplication app(argc, argv);
-  if (!AcquireSingleInstanceLock()) {
-    Platform().Beep();
-    Platform().ShowMessage(QString::fromUtf8("\u3000KARU は２重起動禁止です！\u3000"));
+  // The command line is read before anything touches the display.
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const ParsedCommandLine parsed = ParseCommandLine(args);
+  if (!parsed.Error.empty()) {
+    std::fprintf(stderr, "karu: %s\n%s", parsed.Error.c_str(), CommandLineUsage().data());
+    return kBadCommandLine;
+  }
+  if (parsed.Options.Help) {
+    std::fputs(CommandLineHelp().data(), stdout);
     return 0;
+  }
+  if (parsed.Options.Version) {
+    std::printf("karu %s\n", KARU_VERSION);
+    return 0;
+  }
+  RunCommandLine() = parsed.Options;
+  CatchTerminationSignals();
+
+  PreferX11WhereAvailable();
+  if (const std::string missing = MissingDisplayReason(); !missing.empty()) {
+    std::fprintf(stderr, "karu: %s\n", missing.c_str());
+    return kNoDisplay;
+  }
+  int qtArgc = 1;  // the options are ours alone; Qt sees only the program's name
+  QApplication app(qtArgc, argv);
+  QApplication::setWindowIcon(KaruIcon());
+  EndOnTerminationSignals();
+
+  switch (AcquireSingleInstanceLock()) {
+    case SingleInstanceLock::Taken:
+      break;
+    case SingleInstanceLock::HeldByAnother:
+      Platform().Beep();
+      Platform().ShowMessage(QString::fromUtf8("\u3000KARU は２重起動禁止です！\u3000"));
+      return 0;
+    case SingleInstanceLock::NoPlaceForTheLock:
+      // Runs all the same: refusing would let whoever squats the folder keep KARU from starting.
+      std::fprintf(stderr,
+                   "karu: no safe folder for the lock file (%s/karu-%u is not a folder of this "
+                   "user); a second copy will not be detected\n",
+                   kSingleInstanceFallbackRoot, static_cast<unsigned>(geteuid()));
+      break;
   }
   RunGuarded([] {
     TForm1 form;
-    CloseOnTerminationSignals(form);
     form.show();
     QApplication::exec();
   });

@@ -1,0 +1,8 @@
+#pragma once
+// KARU's own icon (a scope screen with a trace), the one the desktop entry names, from the
+// program's resources.
+
+#include <QIcon>
+
+/// The icon at every size it is drawn in (48 and 128 pixels).
+QIcon KaruIcon();

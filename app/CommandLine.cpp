@@ -1,0 +1,140 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: karu [--port NAME] [--baud N] [--settings FILE] [-h|--help] [--version]\n";
+
+constexpr std::string_view kHelp =
+    R"(Usage: karu [--port NAME] [--baud N] [--settings FILE] [-h|--help] [--version]
+KARU, the front panel and screen of a two-channel digital oscilloscope whose
+acquisition device sits on a serial port.
+
+  --port NAME       serial port for this run, as named under /dev ("ttyUSB0",
+                    "ttyACM0", "pts/3"; "/dev/ttyUSB0" is taken too)
+  --baud N          line speed in baud for this run (for example 57600)
+  --settings FILE   settings file to read at start and write at close
+  -h, --help        show this help and exit
+  --version         show the version and exit
+
+--port and --baud stand in for the port and speed of the settings file: they are
+shown in the setup panel and saved at close like a choice made there.
+
+Without --settings, the settings file is karu.ini beside the program while that
+folder is writable, else $XDG_CONFIG_HOME/karu/karu.ini (~/.config/karu/karu.ini).
+
+SIGINT, SIGTERM and SIGHUP save the settings and end KARU, even while a message
+box is open. Exit status: 0 on success, 1 when there is no display or the
+settings cannot be saved at such a request, 2 for a bad command line.
+)";
+
+constexpr std::string_view kDevPrefix = "/dev/";
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+bool HasControlCharacter(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+bool HasParentComponent(std::string_view name) {
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = std::min(name.find('/', start), name.size());
+    if (name.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Applies one option and its value; returns an error text, empty on success.
+std::string ApplyOption(CommandLine& options, std::string_view name, std::string_view value) {
+  if (name == "--port") {
+    // A port is a device under /dev; the full path is accepted for convenience.
+    if (value.starts_with(kDevPrefix)) value.remove_prefix(kDevPrefix.size());
+    if (value.empty() || value.starts_with('/') || HasParentComponent(value) ||
+        HasControlCharacter(value)) {
+      return "--port needs a device name under /dev such as ttyUSB0, not " + Quoted(value);
+    }
+    options.Port = std::string(value);
+    return {};
+  }
+  if (name == "--baud") {
+    std::int32_t baud = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), baud);
+    if (value.empty() || value.front() == '-' || ec != std::errc{} ||
+        end != value.data() + value.size() || baud <= 0) {
+      return "--baud needs a whole number of baud above 0, not " + Quoted(value);
+    }
+    options.Baud = std::to_string(baud);  // "057600" is saved as "57600"
+    return {};
+  }
+  if (value.empty() || HasControlCharacter(value)) {
+    return "--settings needs a file name, not " + Quoted(value);
+  }
+  options.SettingsFile = std::string(value);
+  return {};
+}
+
+bool TakesValue(std::string_view name) {
+  return name == "--port" || name == "--baud" || name == "--settings";
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
+  ParsedCommandLine parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view name = args[i];
+    if (name == "-h" || name == "--help") {
+      parsed.Options.Help = true;
+      continue;
+    }
+    if (name == "--version") {
+      parsed.Options.Version = true;
+      continue;
+    }
+    std::string_view value;
+    bool haveValue = false;
+    if (const auto eq = name.find('='); name.starts_with("--") && eq != std::string_view::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      haveValue = true;
+    }
+    if (!TakesValue(name)) {
+      parsed.Error = name.starts_with('-') ? "unknown option " + Quoted(name)
+                                           : "unexpected argument " + Quoted(name);
+      return parsed;
+    }
+    if (!haveValue) {
+      if (i + 1 >= args.size()) {
+        parsed.Error = std::string(name) + " needs a value";
+        return parsed;
+      }
+      value = args[++i];
+    }
+    parsed.Error = ApplyOption(parsed.Options, name, value);
+    if (!parsed.Error.empty()) return parsed;
+  }
+  return parsed;
+}
+
+std::string_view CommandLineUsage() {
+  return kUsage;
+}
+
+std::string_view CommandLineHelp() {
+  return kHelp;
+}
+
+CommandLine& RunCommandLine() {
+  static CommandLine commandLine;
+  return commandLine;
+}

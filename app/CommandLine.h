@@ -1,0 +1,33 @@
+#pragma once
+// karu's command line: a pure parser (no Qt, no environment), so that every option and every
+// bad value is checked as a table.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct CommandLine {
+  std::optional<std::string> Port;          ///< stands in for the settings file's PortNo
+  std::optional<std::string> Baud;          ///< stands in for the settings file's Baud
+  std::optional<std::string> SettingsFile;  ///< the settings file to use, as given
+  bool Help = false;
+  bool Version = false;
+};
+
+struct ParsedCommandLine {
+  CommandLine Options;
+  std::string Error;  ///< one line naming the bad option or value; empty when all was good
+};
+
+/// The arguments after the program's name. Options take their value as the next argument or
+/// after "=" ("--baud 38400", "--baud=38400"); a repeated option keeps its last value.
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+/// "Usage: karu [--port NAME] ..." on one line.
+std::string_view CommandLineUsage();
+/// The whole text of --help.
+std::string_view CommandLineHelp();
+
+/// The command line of this run, set once by the entry point before the window is built.
+CommandLine& RunCommandLine();

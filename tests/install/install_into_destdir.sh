@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# `cmake --install` of a build into a scratch DESTDIR with the default prefix: the programs, the
+# desktop entry, the icon in the hicolor theme and the manual pages land in their places, and the
+# desktop entry passes desktop-file-validate.
+# Usage: install_into_destdir.sh path/to/build
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR=$work cmake --install "$build" >"$work/install.log" || fail "install failed: $(cat "$work/install.log")"
+prefix=$work/usr/local
+
+expected=(
+  bin/karu
+  bin/karu-sim
+  share/applications/karu.desktop
+  share/icons/hicolor/scalable/apps/karu.svg
+  share/icons/hicolor/48x48/apps/karu.png
+  share/icons/hicolor/128x128/apps/karu.png
+  share/man/man1/karu.1
+  share/man/man1/karu-sim.1
+)
+for file in "${expected[@]}"; do
+  [ -f "$prefix/$file" ] || fail "missing $file; installed: $(cd "$work" && find . -type f)"
+done
+[ -x "$prefix/bin/karu" ] && [ -x "$prefix/bin/karu-sim" ] || fail "programs not executable"
+
+# The pictures are the sizes their folders say.
+for size in 48 128; do
+  got=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/karu.png")
+  [ "$got" = "${size}x${size}" ] || fail "the ${size} px icon is $got"
+done
+
+command -v desktop-file-validate >/dev/null || fail "install desktop-file-utils (scripts/deps)"
+desktop-file-validate "$prefix/share/applications/karu.desktop" || fail "desktop entry not valid"
+grep -qx 'Exec=karu' "$prefix/share/applications/karu.desktop" || fail "Exec is not karu"
+grep -qx 'Icon=karu' "$prefix/share/applications/karu.desktop" || fail "Icon is not karu"
+grep -q '^Categories=.*Electronics;' "$prefix/share/applications/karu.desktop" ||
+  fail "not in Electronics"
+
+# The manual pages are well formed and name their programs.
+for page in karu karu-sim; do
+  text=$(man -l "$prefix/share/man/man1/$page.1" 2>"$work/man.log" | col -b) ||
+    fail "man $page: $(cat "$work/man.log")"
+  grep -q "^NAME" <<<"$text" && grep -q "$page" <<<"$text" || fail "man $page has no NAME"
+done
+
+# The installed program is whole: it answers its command line.
+[ "$("$prefix/bin/karu" --version)" = "karu 0.25" ] || fail "installed karu does not run"
+echo "installed into $prefix; desktop entry valid"
