@@ -99,7 +99,7 @@ karu_pid=""
 # Starts karu with a settings file of its own: port, time base, trigger mode. BOTH channels shown.
 start_karu() {
   local port=$1 time_base=$2 trigger_mode=$3
-  rm -rf "$work/bin" "$work/run"
+  rm -rf "${work:?}/bin" "${work:?}/run"
   mkdir -p "$work/bin" "$work/run"
   chmod 700 "$work/run"
   cp "$karu" "$work/bin/karu"
