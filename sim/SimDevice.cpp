@@ -3,7 +3,8 @@
 #include "sim/InputFrontEnd.h"
 #include "sim/Trigger.h"
 
-SimDevice::SimDevice(const SignalSpec& ch1, const SignalSpec& ch2) : signals_{ch1, ch2} {
+SimDevice::SimDevice(const SignalSpec& ch1, const SignalSpec& ch2, bool freeRunning)
+    : signals_{ch1, ch2}, freeRunning_(freeRunning) {
   Arm(SimTime{0});
 }
 
@@ -47,6 +48,13 @@ void SimDevice::Arm(SimTime from) {
 }
 
 void SimDevice::SearchTrigger(SimTime now) {
+  if (freeRunning_) {
+    // The sweep that ends now: every sample of it is ready at once.
+    const SimTime interval = SampleInterval(settings_.TimeBaseCode);
+    captured_ = PlanFrame(now - interval * (kSamplesPerSweep - 1), interval);
+    acquisition_ = Acquisition::Captured;
+    return;
+  }
   if (searchAt_ < now - kMaxTriggerLookBack) {
     searchAt_ = now - kMaxTriggerLookBack;
     havePrevious_ = false;
@@ -87,7 +95,9 @@ void SimDevice::StartSending() {
   sendingPlan_ = captured_;
   nextByte_ = 0;
   sending_ = true;
-  if (TriggerModeOf(settings_.TriggerModeCode) == TriggerMode::Single) {
+  if (freeRunning_) {
+    acquisition_ = Acquisition::Armed;  // the next sweep is taken as soon as it is looked for
+  } else if (TriggerModeOf(settings_.TriggerModeCode) == TriggerMode::Single) {
     acquisition_ = Acquisition::SingleDone;
   } else {
     acquisition_ = Acquisition::WaitingToRearm;

@@ -5,6 +5,10 @@
 //
 // Acquisition is double-buffered: while one frame goes out, the next one may already be armed
 // and triggered, so at the fast time bases frames follow each other as the line allows.
+//
+// Free-running, the device ignores the trigger and the pace of the time base: each frame is the
+// sweep that has just ended, taken the moment the frame before it starts going out, so frames
+// follow each other back to back at the line rate and each shows a later stretch of the signals.
 
 #include <array>
 #include <cstddef>
@@ -23,7 +27,7 @@ constexpr SimTime kMaxTriggerLookBack = std::chrono::seconds{1};
 
 class SimDevice {
  public:
-  SimDevice(const SignalSpec& ch1, const SignalSpec& ch2);
+  SimDevice(const SignalSpec& ch1, const SignalSpec& ch2, bool freeRunning = false);
 
   /// Takes the settings of a control frame that arrived at `now`. A new time base, entering
   /// SINGLE, or the reset request in SINGLE drop the frame in progress and re-arm.
@@ -53,6 +57,7 @@ class SimDevice {
   std::uint8_t ByteOf(const FramePlan& plan, int index) const;
 
   std::array<SignalSpec, 2> signals_;
+  bool freeRunning_;
   DeviceSettings settings_ = kPowerOnSettings;
 
   Acquisition acquisition_ = Acquisition::Armed;

@@ -27,6 +27,11 @@ paced as a real serial line would carry them. It runs until SIGINT or SIGTERM.
   --ch2-freq HZ        CH2 frequency (default 250)
   --ch2-amp VOLTS      CH2 amplitude (default 0.5)
   --ch2-offset VOLTS   CH2 offset (default 0)
+  --free-run           ignore the trigger and the pace of the time base: send
+                       frames back to back as fast as the line carries them,
+                       each the sweep just taken, so each shows a later stretch
+                       of the signals (the time base still sets the sample
+                       interval)
   --log FILE           write one line per accepted control frame to FILE ("-" for
                        standard error): seconds since start, the 11 bytes in hex,
                        and what they mean
@@ -114,6 +119,10 @@ ParsedOptions ParseSimOptions(std::span<const std::string_view> args) {
     std::string_view name = args[i];
     if (name == "-h" || name == "--help") {
       parsed.Options.Help = true;
+      continue;
+    }
+    if (name == "--free-run") {
+      parsed.Options.FreeRunning = true;
       continue;
     }
     std::string_view value;

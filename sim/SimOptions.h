@@ -16,7 +16,8 @@ struct SimOptions {
   std::uint32_t Baud = kDefaultBaud;
   std::array<SignalSpec, 2> Signal{
       {{WaveShape::Sine, 1000.0, 1.0, 0.0}, {WaveShape::Square, 250.0, 0.5, 0.0}}};
-  std::string LogPath;  ///< empty: no log; "-": standard error
+  std::string LogPath;       ///< empty: no log; "-": standard error
+  bool FreeRunning = false;  ///< frames back to back at the line rate, trigger and time base aside
   bool Help = false;
 };
 

@@ -29,7 +29,7 @@ class Simulator {
         portName_(line.PortName),
         pseudoTerminal_(pseudoTerminal),
         log_(log),
-        device_(options.Signal[0], options.Signal[1]),
+        device_(options.Signal[0], options.Signal[1], options.FreeRunning),
         pacer_(options.Baud, SimTime{0}),
         start_(std::chrono::steady_clock::now()),
         detached_(pseudoTerminal) {}

@@ -322,4 +322,29 @@ TEST(SimDevice, OnA57600BaudLineFramesFollowEachOtherAsTheLineAllows) {
   EXPECT_GE(run.Frames().size(), 21u);
 }
 
+// Free-running, the trigger and the time base's pace count for nothing: at the fastest and the
+// slowest time base, and in NORM on a signal that never crosses the level, frames follow each
+// other as fast as the line carries them, and no frame repeats the one before it.
+class SimDeviceFreeRunning : public ::testing::TestWithParam<int> {};
+
+TEST_P(SimDeviceFreeRunning, SendsNewFramesBackToBackAtTheLineRate) {
+  SimDevice device({WaveShape::Sine, 0.37, 1.0, 0.0}, kSquare250Hz, true);
+  DeviceRun run(device);
+  run.Apply(Settings(GetParam(), 1, 250));  // NORM, level far below the signals
+  LinePacer pacer(57600, SimTime{0});
+  run.Advance(milliseconds{2000}, milliseconds{2}, &pacer);
+
+  // 2 s of a 57600-baud line carry 11,520 characters: 22.9 frames of 502 bytes.
+  EXPECT_GE(run.Bytes().size(), 11520u - kFrameBytes);
+  const auto frames = run.Frames();
+  EXPECT_EQ(frames.size(), run.Bytes().size() / kFrameBytes);
+  ASSERT_GE(frames.size(), 22u);
+  for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_NE(frames[i], frames[i - 1]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeBases, SimDeviceFreeRunning, ::testing::Values(0, 10),
+                         [](const auto& info) {
+                           return info.param == 0 ? std::string("Fastest") : "Slowest";
+                         });
+
 }  // namespace

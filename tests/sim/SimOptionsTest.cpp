@@ -18,6 +18,7 @@ TEST(SimOptions, DefaultsAreA1kHzSineOnCh1AndA250HzSquareOnCh2At57600Baud) {
   EXPECT_EQ(o.Baud, 57600u);
   EXPECT_EQ(o.LogPath, "");
   EXPECT_FALSE(o.Help);
+  EXPECT_FALSE(o.FreeRunning);
   EXPECT_EQ(o.Signal[0].Shape, WaveShape::Sine);
   EXPECT_DOUBLE_EQ(o.Signal[0].FrequencyHz, 1000.0);
   EXPECT_DOUBLE_EQ(o.Signal[0].AmplitudeV, 1.0);
@@ -30,7 +31,7 @@ TEST(SimOptions, EveryOptionTakesItsValueSeparatelyOrAfterAnEqualsSign) {
   const ParsedOptions parsed =
       Parse({"--device", "ttyUSB0", "--baud=38400", "--ch1", "triangle", "--ch1-freq=50",
              "--ch1-amp", "2.5", "--ch1-offset=-0.5", "--ch2=noise", "--ch2-freq", "0",
-             "--ch2-amp=0.1", "--ch2-offset", "1e-1", "--log", "-"});
+             "--ch2-amp=0.1", "--ch2-offset", "1e-1", "--log", "-", "--free-run"});
   ASSERT_EQ(parsed.Error, "");
   const SimOptions& o = parsed.Options;
   EXPECT_EQ(o.Device, "ttyUSB0");
@@ -44,6 +45,7 @@ TEST(SimOptions, EveryOptionTakesItsValueSeparatelyOrAfterAnEqualsSign) {
   EXPECT_DOUBLE_EQ(o.Signal[1].AmplitudeV, 0.1);
   EXPECT_DOUBLE_EQ(o.Signal[1].OffsetV, 0.1);
   EXPECT_EQ(o.LogPath, "-");
+  EXPECT_TRUE(o.FreeRunning);
 }
 
 TEST(SimOptions, HelpIsRecognisedAndTheHelpTextNamesEveryOption) {
@@ -51,7 +53,7 @@ TEST(SimOptions, HelpIsRecognisedAndTheHelpTextNamesEveryOption) {
   EXPECT_TRUE(Parse({"-h"}).Options.Help);
   for (std::string_view option :
        {"--device", "--baud", "--ch1 ", "--ch1-freq", "--ch1-amp", "--ch1-offset", "--ch2 ",
-        "--ch2-freq", "--ch2-amp", "--ch2-offset", "--log", "--help"}) {
+        "--ch2-freq", "--ch2-amp", "--ch2-offset", "--free-run", "--log", "--help"}) {
     EXPECT_NE(SimHelpText().find(option), std::string_view::npos) << option;
   }
 }

@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# What KARU costs a user while it runs: the real karu under its own Xvfb, against karu-sim on a
+# pseudo-terminal, in five situations. For each it reads the CPU time of karu and of the X server
+# from /proc over a measuring window and prints both as a share of one core.
+# Usage: system_bench.sh path/to/karu path/to/karu-sim [--seconds N] [--reads]
+#   --seconds N   length of each measuring window (default 20)
+#   --reads       afterwards, count karu's read calls per 20 ms tick with strace (5 s a situation):
+#                 on the serial port and in all
+set -euo pipefail
+
+usage() { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; }
+[ $# -ge 2 ] || { usage >&2; exit 2; }
+karu=$1
+simulator=$2
+shift 2
+seconds=20
+count_reads=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --seconds) seconds=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
+    --seconds=*) seconds=${1#--seconds=}; shift ;;
+    --reads) count_reads=1; shift ;;
+    -h | --help) usage; exit 0 ;;
+    *) echo "system_bench: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+  esac
+done
+[[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "system_bench: --seconds needs a whole number above 0" >&2; exit 2; }
+if [ "$count_reads" -eq 1 ] && ! command -v strace >/dev/null; then
+  echo "system_bench: --reads needs strace (apt-get install strace)" >&2
+  exit 2
+fi
+
+# shellcheck source=SCRIPTDIR/../tests/support/x11_session.sh
+source "$(dirname "$0")/../tests/support/x11_session.sh"
+
+readonly baud=57600
+readonly settle_s=3  # after the window shows: start-up drawing and font loading are over
+readonly hangup_settle_s=1
+readonly reads_window_s=5
+readonly tick_ms=20
+
+# CPU time of a process in nanoseconds: every thread's time on a CPU, from its schedstat; without
+# schedstat, the process's user and system time in clock ticks.
+cpu_ns() {
+  local pid=$1 total=0 run _
+  if [ -r "/proc/$pid/schedstat" ]; then
+    for task in /proc/"$pid"/task/*; do
+      read -r run _ <"$task/schedstat" 2>/dev/null || continue
+      total=$((total + run))
+    done
+  else
+    local fields
+    read -r -a fields <"/proc/$pid/stat"
+    # Fields 14 and 15 (utime, stime); the command name in field 2 holds no blank here.
+    total=$(((fields[13] + fields[14]) * 1000000000 / $(getconf CLK_TCK)))
+  fi
+  echo "$total"
+}
+
+share() {  # share of one core in percent: CPU nanoseconds over wall nanoseconds
+  awk -v cpu="$1" -v wall="$2" 'BEGIN { printf "%.2f", 100 * cpu / wall }'
+}
+
+# karu's read calls per tick over a few seconds of strace: "<on the port> <all>".
+reads_per_tick() {
+  local pid=$1 port_fd="" fd
+  for fd in /proc/"$pid"/fd/*; do
+    [[ $(readlink "$fd") == /dev/pts/* ]] && port_fd=${fd##*/}
+  done
+  timeout -s INT "$reads_window_s" strace -f -qq -e trace=read -o "$work/strace.txt" -p "$pid" \
+    2>/dev/null || true
+  awk -v fd="$port_fd" -v ticks=$((reads_window_s * 1000 / tick_ms)) '
+    /read\(/ { all++; if (fd != "" && $0 ~ ("read\\(" fd ",")) port++ }
+    END { printf "%.2f %.2f", port / ticks, all / ticks }' "$work/strace.txt"
+}
+
+sim_pid=""
+port=""
+# Starts karu-sim with the given options and sets $port to the port it tells.
+start_simulator() {
+  : >"$work/sim-out.log"
+  "$simulator" --baud "$baud" "$@" >"$work/sim-out.log" 2>"$work/sim-err.log" &
+  sim_pid=$!
+  pids+=("$sim_pid")
+  wait_for test -s "$work/sim-out.log" || fail "karu-sim did not tell its port"
+  port=$(head -n1 "$work/sim-out.log")
+}
+
+# Stops a child as a user would, and forgets it, so that the clean-up never signals a reused id.
+stop() {
+  local pid=$1 kept=() p
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  for p in "${pids[@]}"; do [ "$p" = "$pid" ] || kept+=("$p"); done
+  pids=("${kept[@]}")
+}
+
+karu_pid=""
+# Starts karu with a settings file of its own: port, time base, trigger mode. BOTH channels shown.
+start_karu() {
+  local port=$1 time_base=$2 trigger_mode=$3
+  rm -rf "${work:?}/bin" "${work:?}/run"
+  mkdir -p "$work/bin" "$work/run"
+  chmod 700 "$work/run"
+  cp "$karu" "$work/bin/karu"
+  cat >"$work/bin/karu.ini" <<INI
+[CommPort]
+PortNo=$port
+Baud=$baud
+[Panel_Setting]
+TM_Div=$time_base
+V-Mode=2
+Trig_Mode=$trigger_mode
+INI
+  XDG_RUNTIME_DIR="$work/run" "$work/bin/karu" >"$work/karu.log" 2>&1 &
+  karu_pid=$!
+  pids+=("$karu_pid")
+}
+
+await_window() {
+  wait_for xdotool search --onlyvisible --name 'KARU Ver' || fail "no main window"
+}
+
+# The port's NG report comes up as a modal box titled "Karu"; the user closes it with Enter.
+close_port_report() {
+  local box
+  wait_for xdotool search --onlyvisible --name '^Karu$' || fail "no port report"
+  box=$(xdotool search --onlyvisible --name '^Karu$' | head -n1)
+  xdotool windowfocus --sync "$box" key Return
+  wait_for eval '! xdotool search --onlyvisible --name "^Karu\$"' || fail "the port report stayed open"
+}
+
+measure() {
+  local label=$1 k0 x0 t0 k1 x1 t1 line
+  sleep "$settle_s"
+  k0=$(cpu_ns "$karu_pid")
+  x0=$(cpu_ns "$xvfb_pid")
+  t0=$(date +%s%N)
+  sleep "$seconds"
+  k1=$(cpu_ns "$karu_pid")
+  x1=$(cpu_ns "$xvfb_pid")
+  t1=$(date +%s%N)
+  kill -0 "$karu_pid" 2>/dev/null || fail "karu ended during '$label'"
+  line=$(printf '%-44s %7s %%  %7s %%' "$label" "$(share $((k1 - k0)) $((t1 - t0)))" \
+    "$(share $((x1 - x0)) $((t1 - t0)))")
+  if [ "$count_reads" -eq 1 ]; then
+    line+=$(printf '   %s' "$(reads_per_tick "$karu_pid" | awk '{ printf "%9s %9s", $1, $2 }')")
+  fi
+  echo "$line"
+}
+
+start_xvfb
+xvfb_pid=${pids[0]}
+export QT_QPA_PLATFORM=xcb
+
+header=$(printf '%-44s %9s  %9s' "situation ($seconds s each)" "karu" "X server")
+[ "$count_reads" -eq 1 ] && header+=$(printf '   %9s %9s' "rd/tick:" "port all")
+echo "$header"
+
+# Streaming: the device sends frames back to back at the line rate, each a new picture.
+start_simulator --free-run --ch1 sine --ch1-freq 0.37 --ch2 triangle --ch2-freq 0.6
+start_karu "$port" 10 0
+await_window
+measure 'streaming, time base "  1  S"'
+stop "$karu_pid"
+stop "$sim_pid"
+
+start_simulator --free-run
+start_karu "$port" 0 0
+await_window
+measure 'streaming, time base "500 uS"'
+stop "$karu_pid"
+stop "$sim_pid"
+
+# Silent: NORM on a flat signal that never crosses the trigger level, so no frame ever comes.
+start_simulator --ch1 dc --ch1-amp 0 --ch2 dc --ch2-amp 0
+start_karu "$port" 2 1
+await_window
+measure 'port open, device silent'
+stop "$karu_pid"
+
+# Hung up: the device's end of the line goes away while karu holds the port.
+stop "$sim_pid"
+start_simulator --free-run
+start_karu "$port" 2 0
+await_window
+sleep "$settle_s"
+stop "$sim_pid"
+sleep "$hangup_settle_s"
+measure 'after the device hung up'
+stop "$karu_pid"
+
+start_karu "ttyNONE" 2 0
+close_port_report
+await_window
+measure 'no port'
+stop "$karu_pid"
