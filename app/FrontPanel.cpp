@@ -3,7 +3,12 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "app/KARUmain.h"
@@ -36,19 +41,30 @@ W* Place(W* widget, const char* name, int left, int top, int width, int height, 
   return widget;
 }
 
-// A label lies beneath every other control of its parent.
+// A label lies beneath every other control of its parent. It keeps its place and at least its
+// design size, and grows to its text in the face in use, so that no caption is cut.
 QLabel* Label(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
-              int height) {
+              int height, const std::optional<QFont>& font = std::nullopt) {
   QLabel* label = Place(MakeLabel(parent, text), name, left, top, width, height);
+  if (font) label->setFont(*font);
+  label->resize(label->sizeHint().expandedTo(label->size()));
   label->lower();
   return label;
 }
 
 // A static text: a small windowed text with its own tab stop; it lies over what came before it.
+// One without a border is sized to its text: at least its design size, and as much more as its
+// text needs in the face in use.
 QLabel* StaticText(QWidget* parent, const char* name, const QString& text, int left, int top,
-                   int width, int height, int tab, bool sunken) {
+                   int width, int height, int tab, bool sunken,
+                   const std::optional<QFont>& font = std::nullopt) {
   QLabel* text_ = Place(MakeLabel(parent, text), name, left, top, width, height, tab);
-  if (sunken) text_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  if (font) text_->setFont(*font);
+  if (sunken) {
+    text_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  } else {
+    text_->resize(text_->sizeHint().expandedTo(text_->size()));
+  }
   return text_;
 }
 
@@ -62,6 +78,44 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, int 
 void ItemHeight(QComboBox* box, int height) {
   box->setProperty("ItemHeight", height);
 }
+
+// A check box of the "Miscellaneous" strip: its design size is a little small for its caption in
+// the face in use ("Snap" loses its "p"). It grows right and down until the whole caption shows,
+// while the tick and the text stay centred on the design height, where they were.
+class StripCheckBox : public CheckBox {
+ public:
+  StripCheckBox(QWidget* parent, const QString& text, QSize designSize)
+      : CheckBox(parent, text), designHeight_(designSize.height()) {
+    resize(designSize);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect textRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+    const QFontMetricsF metrics(font());
+    const qreal baseline = (designHeight_ - metrics.height()) / 2 + metrics.ascent();
+    const QRectF ink = metrics.tightBoundingRect(text);
+    const int width =
+        textRect.left() + static_cast<int>(std::ceil(metrics.horizontalAdvance(text)));
+    const int height = static_cast<int>(std::ceil(baseline + ink.bottom()));
+    captionSize_ = designSize.expandedTo(QSize(width, height));
+  }
+  /// The design size grown to the caption.
+  QSize CaptionSize() const { return captionSize_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // Reach as far above the box as it grew below: the same centre, and no clip before the
+    // widget's own lower edge.
+    option.rect.setTop(option.rect.top() - (height() - designHeight_));
+    painter.drawControl(QStyle::CE_CheckBox, option);
+  }
+
+ private:
+  int designHeight_;
+  QSize captionSize_;
+};
 
 }  // namespace
 
@@ -122,9 +176,8 @@ void TForm1::BuildSetupPanel() {
   ComboBox1 =
       Place(new EditCombo(TabSheet1, QStringLiteral("COM1"), {}), "ComboBox1", 72, 10, 73, 20, 1);
   ItemHeight(ComboBox1, 12);
-  StaticText2 =
-      StaticText(TabSheet1, "StaticText2", QStringLiteral(" Baud"), 8, 34, 57, 19, 2, true);
-  StaticText2->setFont(FixedGothic(12));
+  StaticText2 = StaticText(TabSheet1, "StaticText2", QStringLiteral(" Baud"), 8, 34, 57, 19, 2,
+                           true, FixedGothic(12));
   CB_Br1 = Place(new EditCombo(TabSheet1, QStringLiteral("CB_Br1"),
                                {QStringLiteral("38400"), QStringLiteral("57600")}),
                  "CB_Br1", 72, 34, 73, 20, 3);
@@ -167,18 +220,16 @@ void TForm1::BuildTriggerGroup() {
   L_TRGP = Label(box, "L_TRGP", QStringLiteral("+"), 3, 28, 6, 12);
   L_TRGZ = Label(box, "L_TRGZ", QStringLiteral("0"), 3, 67, 6, 12);
   L_TRGN = Label(box, "L_TRGN", QStringLiteral("-"), 3, 107, 6, 12);
-  L_TRG_SRC = Label(box, "L_TRG_SRC", QStringLiteral("Source"), 50, 8, 36, 12);
-  L_TRG_SRC->setFont(FixedGothic(12));
+  L_TRG_SRC = Label(box, "L_TRG_SRC", QStringLiteral("Source"), 50, 8, 36, 12, FixedGothic(12));
   CB_TRG_CH = Place(new DropDownList(box, {QStringLiteral("CH1"), QStringLiteral("CH2")}),
                     "CB_TRG_CH", 43, 20, 68, 20, 0);
   ItemHeight(CB_TRG_CH, 12);
-  L_TRG_SLOPE = Label(box, "L_TRG_SLOPE", QStringLiteral("Slope"), 50, 40, 30, 12);
-  L_TRG_SLOPE->setFont(FixedGothic(12));
+  L_TRG_SLOPE = Label(box, "L_TRG_SLOPE", QStringLiteral("Slope"), 50, 40, 30, 12, FixedGothic(12));
   CB_TRG_EG = Place(new DropDownList(box, {QStringLiteral("(+)Rise"), QStringLiteral("(-)Fall")}),
                     "CB_TRG_EG", 43, 52, 68, 20, 1);
   ItemHeight(CB_TRG_EG, 12);
-  L_TRG_MODE = Label(box, "L_TRG_MODE", QStringLiteral("Mode"), 50, 73, 27, 12);
-  L_TRG_MODE->setFont(ProportionalGothic(12));
+  L_TRG_MODE =
+      Label(box, "L_TRG_MODE", QStringLiteral("Mode"), 50, 73, 27, 12, ProportionalGothic(12));
   CB_TRG_MD = Place(new DropDownList(box, {QStringLiteral("AUTO"), QStringLiteral("NORM"),
                                            QStringLiteral("SINGLE")}),
                     "CB_TRG_MD", 43, 85, 68, 20, 2);
@@ -188,8 +239,8 @@ void TForm1::BuildTriggerGroup() {
   RB_TRGD->setFont(FixedGothic(12));
   PB_RES = Button(box, "PB_RES", QStringLiteral("Res."), 81, 107, 28, 17, 5);
   // Created after the bar, so it covers the bar's upper end.
-  StaticText5 = StaticText(box, "StaticText5", QStringLiteral("Level"), 4, 12, 31, 16, 6, false);
-  StaticText5->setFont(ProportionalGothic(12));
+  StaticText5 = StaticText(box, "StaticText5", QStringLiteral("Level"), 4, 12, 31, 16, 6, false,
+                           ProportionalGothic(12));
 }
 
 void TForm1::BuildChannelGroup(int channel) {
@@ -203,9 +254,8 @@ void TForm1::BuildChannelGroup(int channel) {
   strip->SetColor(one ? 0x0000FFFF : 0x00FFFF00);  // yellow and aqua until the colours load
 
   QLabel*& rangeLabel = one ? L_CH1_RANGE : L_CH2_RANGE;
-  rangeLabel =
-      Label(box, name("L_CH1_RANGE", "L_CH2_RANGE"), QStringLiteral("Range (/Div)"), 8, 12, 67, 12);
-  rangeLabel->setFont(ProportionalGothic(12));
+  rangeLabel = Label(box, name("L_CH1_RANGE", "L_CH2_RANGE"), QStringLiteral("Range (/Div)"), 8, 12,
+                     67, 12, ProportionalGothic(12));
   const QStringList ranges = {QStringLiteral("20mV"),  QStringLiteral("50mV"),
                               QStringLiteral("100mV"), QStringLiteral("200mV"),
                               QStringLiteral("500mV"), QStringLiteral("1V"),
@@ -233,11 +283,11 @@ void TForm1::BuildChannelGroup(int channel) {
   (one ? L_CH1N : L_CH2N) =
       Label(box, name("L_CH1N", "L_CH2N"), QStringLiteral("-"), 3, 144, 6, 12);
   QLabel*& x25 = one ? L_CH1X25 : L_CH2X25;
-  x25 = Label(box, name("L_CH1X25", "L_CH2X25"), QStringLiteral("X2.5"), 43, 62, 21, 11);
-  x25->setFont(ProportionalGothic(11));
+  x25 = Label(box, name("L_CH1X25", "L_CH2X25"), QStringLiteral("X2.5"), 43, 62, 21, 11,
+              ProportionalGothic(11));
   QLabel*& x1 = one ? L_CH1X1 : L_CH2X1;
-  x1 = Label(box, name("L_CH1X1", "L_CH2X1"), QStringLiteral("X1"), 49, 145, 13, 11);
-  x1->setFont(ProportionalGothic(11));
+  x1 = Label(box, name("L_CH1X1", "L_CH2X1"), QStringLiteral("X1"), 49, 145, 13, 11,
+             ProportionalGothic(11));
 
   QPushButton*& home = one ? PB_Z1 : PB_Z2;
   home = Button(box, name("PB_Z1", "PB_Z2"), QStringLiteral("Home"), 8, 156, 32, 16, one ? 5 : 4);
@@ -294,7 +344,8 @@ void TForm1::BuildMiscGroup() {
   };
   for (const Holder& h : holders) {
     h.panel = Place(new Panel(GB_MISC), h.panelName, h.left, 16, 56, h.height, h.tab);
-    h.box = Place(new CheckBox(h.panel, QString::fromLatin1(h.text)), h.boxName, 3, 3, 45, 10, 0);
+    auto* box = new StripCheckBox(h.panel, QString::fromLatin1(h.text), QSize(45, 10));
+    h.box = Place(box, h.boxName, 3, 3, box->CaptionSize().width(), box->CaptionSize().height(), 0);
   }
 }
 

@@ -63,6 +63,9 @@ struct ControlRow {
   int itemHeight = 0;
   std::optional<BarSpec> bar = {};
   int visibleItems = 0;  ///< items shown when dropped down; 0: not given
+  /// Labels, borderless static texts and the strip's check boxes grow from their design size to
+  /// their caption in the face in use (right and down; the place stays). Empty: no growth.
+  QSize grown = {};
 };
 
 // The member of that name, which must carry the same object name.
@@ -149,21 +152,21 @@ const std::vector<ControlRow>& Controls() {
       {MEMBER(TB_TRGL), .parent = "GB_TRIG", .kind = Kind::TrackBar, .geometry = {8, 20, 32, 106},
        .tab = 3, .bar = BarSpec{Qt::Vertical, 5, 250, 5, 2}},
       {MEMBER(L_TRGP), .parent = "GB_TRIG", .kind = Kind::Label, .geometry = {3, 28, 6, 12},
-       .text = "+"},
+       .text = "+", .grown = {8, 13}},
       {MEMBER(L_TRGZ), .parent = "GB_TRIG", .kind = Kind::Label, .geometry = {3, 67, 6, 12},
-       .text = "0"},
+       .text = "0", .grown = {8, 13}},
       {MEMBER(L_TRGN), .parent = "GB_TRIG", .kind = Kind::Label, .geometry = {3, 107, 6, 12},
-       .text = "-"},
+       .text = "-", .grown = {6, 13}},
       {MEMBER(L_TRG_SRC), .parent = "GB_TRIG", .kind = Kind::Label, .geometry = {50, 8, 36, 12},
-       .text = "Source", .font = kFixed12},
+       .text = "Source", .font = kFixed12, .grown = {36, 13}},
       {MEMBER(CB_TRG_CH), .parent = "GB_TRIG", .kind = Kind::DropDown, .geometry = {43, 20, 68, 20},
        .items = {"CH1", "CH2"}, .tab = 0, .itemHeight = 12},
       {MEMBER(L_TRG_SLOPE), .parent = "GB_TRIG", .kind = Kind::Label, .geometry = {50, 40, 30, 12},
-       .text = "Slope", .font = kFixed12},
+       .text = "Slope", .font = kFixed12, .grown = {30, 13}},
       {MEMBER(CB_TRG_EG), .parent = "GB_TRIG", .kind = Kind::DropDown, .geometry = {43, 52, 68, 20},
        .items = {"(+)Rise", "(-)Fall"}, .tab = 1, .itemHeight = 12},
       {MEMBER(L_TRG_MODE), .parent = "GB_TRIG", .kind = Kind::Label, .geometry = {50, 73, 27, 12},
-       .text = "Mode", .font = kProp12},
+       .text = "Mode", .font = kProp12, .grown = {33, 13}},
       {MEMBER(CB_TRG_MD), .parent = "GB_TRIG", .kind = Kind::DropDown, .geometry = {43, 85, 68, 20},
        .items = {"AUTO", "NORM", "SINGLE"}, .tab = 2, .itemHeight = 12},
       {MEMBER(RB_TRGD), .parent = "GB_TRIG", .kind = Kind::Radio, .geometry = {41, 107, 43, 17},
@@ -175,27 +178,27 @@ const std::vector<ControlRow>& Controls() {
       {MEMBER(PanelCH1), .parent = "GB_CH1", .kind = Kind::Panel, .geometry = {40, 3, 41, 7},
        .tab = 2},
       {MEMBER(L_CH1_RANGE), .parent = "GB_CH1", .kind = Kind::Label, .geometry = {8, 12, 67, 12},
-       .text = "Range (/Div)", .font = kProp12},
+       .text = "Range (/Div)", .font = kProp12, .grown = {71, 13}},
       {MEMBER(CB_RNG1), .parent = "GB_CH1", .kind = Kind::DropDown, .geometry = {8, 24, 73, 21},
        .items = kRanges, .tab = 0, .font = kFixed13, .itemHeight = 13},
       {MEMBER(StaticText3), .parent = "GB_CH1", .kind = Kind::StaticText,
-       .geometry = {4, 45, 45, 16}, .text = "Position", .tab = 4},
+       .geometry = {4, 45, 45, 16}, .text = "Position", .tab = 4, .grown = {46, 16}},
       {MEMBER(StaticText6), .parent = "GB_CH1", .kind = Kind::StaticText,
        .geometry = {68, 45, 27, 16}, .text = "Gain", .tab = 7},
       {MEMBER(TB_OFS1), .parent = "GB_CH1", .kind = Kind::TrackBar, .geometry = {8, 53, 32, 110},
        .tab = 1, .bar = BarSpec{Qt::Vertical, 0, 200, 0, 10}},
       {MEMBER(L_CH1P), .parent = "GB_CH1", .kind = Kind::Label, .geometry = {3, 61, 6, 12},
-       .text = "+"},
+       .text = "+", .grown = {8, 13}},
       {MEMBER(L_CH1Z), .parent = "GB_CH1", .kind = Kind::Label, .geometry = {3, 103, 6, 12},
-       .text = "0"},
+       .text = "0", .grown = {8, 13}},
       {MEMBER(L_CH1N), .parent = "GB_CH1", .kind = Kind::Label, .geometry = {3, 144, 6, 12},
-       .text = "-"},
+       .text = "-", .grown = {6, 13}},
       {MEMBER(TB_GAIN1), .parent = "GB_CH1", .kind = Kind::TrackBar, .geometry = {62, 53, 32, 110},
        .tab = 6, .bar = BarSpec{Qt::Vertical, 0, 150, 0, 10}},
       {MEMBER(L_CH1X25), .parent = "GB_CH1", .kind = Kind::Label, .geometry = {43, 62, 21, 11},
-       .text = "X2.5", .font = kProp11},
+       .text = "X2.5", .font = kProp11, .grown = {25, 12}},
       {MEMBER(L_CH1X1), .parent = "GB_CH1", .kind = Kind::Label, .geometry = {49, 145, 13, 11},
-       .text = "X1", .font = kProp11},
+       .text = "X1", .font = kProp11, .grown = {15, 12}},
       {MEMBER(PB_Z1), .parent = "GB_CH1", .kind = Kind::Button, .geometry = {8, 156, 32, 16},
        .text = "Home", .tab = 5, .font = kFixed12},
       {MEMBER(CB_ACC1), .parent = "GB_CH1", .kind = Kind::CheckBox, .geometry = {47, 156, 40, 17},
@@ -205,27 +208,27 @@ const std::vector<ControlRow>& Controls() {
       {MEMBER(PanelCH2), .parent = "GB_CH2", .kind = Kind::Panel, .geometry = {40, 3, 41, 7},
        .tab = 2},
       {MEMBER(L_CH2_RANGE), .parent = "GB_CH2", .kind = Kind::Label, .geometry = {8, 12, 67, 12},
-       .text = "Range (/Div)", .font = kProp12},
+       .text = "Range (/Div)", .font = kProp12, .grown = {71, 13}},
       {MEMBER(CB_RNG2), .parent = "GB_CH2", .kind = Kind::DropDown, .geometry = {8, 24, 73, 20},
        .items = kRanges, .tab = 0, .itemHeight = 12},
       {MEMBER(StaticText4), .parent = "GB_CH2", .kind = Kind::StaticText,
-       .geometry = {4, 45, 45, 16}, .text = "Position", .tab = 5},
+       .geometry = {4, 45, 45, 16}, .text = "Position", .tab = 5, .grown = {46, 16}},
       {MEMBER(StaticText7), .parent = "GB_CH2", .kind = Kind::StaticText,
        .geometry = {68, 45, 27, 16}, .text = "Gain", .tab = 7},
       {MEMBER(TB_OFS2), .parent = "GB_CH2", .kind = Kind::TrackBar, .geometry = {8, 53, 32, 110},
        .tab = 1, .bar = BarSpec{Qt::Vertical, 0, 200, 0, 10}},
       {MEMBER(L_CH2P), .parent = "GB_CH2", .kind = Kind::Label, .geometry = {3, 61, 6, 12},
-       .text = "+"},
+       .text = "+", .grown = {8, 13}},
       {MEMBER(L_CH2Z), .parent = "GB_CH2", .kind = Kind::Label, .geometry = {3, 103, 6, 12},
-       .text = "0"},
+       .text = "0", .grown = {8, 13}},
       {MEMBER(L_CH2N), .parent = "GB_CH2", .kind = Kind::Label, .geometry = {3, 144, 6, 12},
-       .text = "-"},
+       .text = "-", .grown = {6, 13}},
       {MEMBER(TB_GAIN2), .parent = "GB_CH2", .kind = Kind::TrackBar, .geometry = {62, 53, 32, 110},
        .tab = 6, .bar = BarSpec{Qt::Vertical, 0, 150, 0, 10}},
       {MEMBER(L_CH2X25), .parent = "GB_CH2", .kind = Kind::Label, .geometry = {43, 62, 21, 11},
-       .text = "X2.5", .font = kProp11},
+       .text = "X2.5", .font = kProp11, .grown = {25, 12}},
       {MEMBER(L_CH2X1), .parent = "GB_CH2", .kind = Kind::Label, .geometry = {49, 145, 13, 11},
-       .text = "X1", .font = kProp11},
+       .text = "X1", .font = kProp11, .grown = {15, 12}},
       {MEMBER(PB_Z2), .parent = "GB_CH2", .kind = Kind::Button, .geometry = {8, 156, 32, 16},
        .text = "Home", .tab = 4, .font = kFixed12},
       {MEMBER(CB_ACC2), .parent = "GB_CH2", .kind = Kind::CheckBox, .geometry = {47, 156, 40, 17},
@@ -233,7 +236,7 @@ const std::vector<ControlRow>& Controls() {
 
       // "Horizontal" and "V-Mode".
       {MEMBER(L_TIME_DIV), .parent = "GB_HOR", .kind = Kind::Label, .geometry = {8, 12, 60, 12},
-       .text = "Time (/Div)"},
+       .text = "Time (/Div)", .grown = {64, 13}},
       {MEMBER(CB_TMDIV), .parent = "GB_HOR", .kind = Kind::DropDown, .geometry = {4, 26, 75, 20},
        .items = {"500 uS", "  1 mS", "  2 mS", "  5 mS", " 10 mS", " 20 mS", " 50 mS", "100 mS",
                  "200 mS", "500 mS", "  1  S"},
@@ -251,11 +254,11 @@ const std::vector<ControlRow>& Controls() {
       {MEMBER(Panel4), .parent = "GB_MISC", .kind = Kind::Panel, .geometry = {136, 16, 56, 16},
        .tab = 3},
       {MEMBER(CB_SNAP), .parent = "Panel4", .kind = Kind::CheckBox, .geometry = {3, 3, 45, 10},
-       .text = "Snap", .tab = 0},
+       .text = "Snap", .tab = 0, .grown = {48, 12}},
       {MEMBER(Panel2), .parent = "GB_MISC", .kind = Kind::Panel, .geometry = {200, 16, 56, 17},
        .tab = 1},
       {MEMBER(CB_HOLD), .parent = "Panel2", .kind = Kind::CheckBox, .geometry = {3, 3, 45, 10},
-       .text = "Hold", .tab = 0},
+       .text = "Hold", .tab = 0, .grown = {46, 10}},
       {MEMBER(Panel3), .parent = "GB_MISC", .kind = Kind::Panel, .geometry = {264, 16, 56, 17},
        .tab = 2},
       {MEMBER(CB_PILE), .parent = "Panel3", .kind = Kind::CheckBox, .geometry = {3, 3, 45, 10},
@@ -341,7 +344,13 @@ void ExpectDescribedControl(const ControlRow& row, TForm1& form) {
   } else {
     ASSERT_NE(widget->parentWidget(), nullptr);
     EXPECT_EQ(widget->parentWidget()->objectName().toStdString(), row.parent);
-    EXPECT_EQ(Edges(widget->geometry()), Edges(row.geometry));
+    if (row.grown.isEmpty()) {
+      EXPECT_EQ(Edges(widget->geometry()), Edges(row.geometry));
+    } else {
+      EXPECT_GE(row.grown.width(), row.geometry.width());
+      EXPECT_GE(row.grown.height(), row.geometry.height());
+      EXPECT_EQ(Edges(widget->geometry()), Edges(QRect(row.geometry.topLeft(), row.grown)));
+    }
   }
   if (row.kind != Kind::EditCombo && row.kind != Kind::DropDown) {
     EXPECT_EQ(ShownText(row, widget, form).toStdString(), row.text);
