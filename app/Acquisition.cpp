@@ -37,9 +37,10 @@ void TForm1::SendControlFrame() {
 }
 
 void TForm1::PumpReceive() {
-  const bool frameEnded = PumpStream(SerialPort, SampleStore, CB_HOLD->Checked(),
-                                     PumpTargets{Receive, NoSignalMs, TrigLampMs});
-  if (frameEnded) RefreshScreen();
+  const PumpResult seen = PumpStream(SerialPort, SampleStore, CB_HOLD->Checked(), Receive);
+  if (seen.SawFrameStart) TrigLampMs = kTrigLampReloadMs;
+  if (seen.SawSample) NoSignalMs = kNoSignalReloadMs;
+  if (seen.FrameEnded) RefreshScreen();
 }
 
 void TForm1::Timer1Timer(QObject*) {

@@ -50,13 +50,10 @@ void BM_PumpStreamFullFrames(benchmark::State& state) {
   RepeatingFrameSource source;
   SampleStore store{};
   ReceiveState receive;
-  std::int32_t noSignalMs = 0;
-  std::int32_t trigLampMs = 0;
   const std::uint64_t allocationsBefore = HeapAllocationCount();
   for (auto _ : state) {
-    const bool frameEnd =
-        PumpStream(source, store, false, PumpTargets{receive, noSignalMs, trigLampMs});
-    benchmark::DoNotOptimize(frameEnd);
+    const PumpResult seen = PumpStream(source, store, false, receive);
+    benchmark::DoNotOptimize(seen);
     benchmark::ClobberMemory();
   }
   ReportAllocations(state, allocationsBefore);

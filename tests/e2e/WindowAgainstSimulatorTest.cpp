@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/MonotonicTickClock.h"
+#include "scope/AcquisitionCycle.h"
 #include "tests/app/FormFixture.h"
 #include "tests/e2e/ControlLogFile.h"
 #include "tests/support/SimulatorChild.h"

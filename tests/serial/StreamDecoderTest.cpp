@@ -31,39 +31,39 @@ bool SameStore(const SampleStore& a, const SampleStore& b) {
   return std::memcmp(&a, &b, sizeof(SampleStore)) == 0;
 }
 
-/// The receive path of the main window with its countdowns, the port replaced by a buffer.
+/// The receive path of the main window, the port replaced by a buffer.
 class StreamDecoderTest : public testing::Test {
  protected:
-  bool Pump(bool holdTicked = false) {
-    return PumpStream(source, store, holdTicked, PumpTargets{state, noSignalMs, trigLampMs});
-  }
+  PumpResult Pump(bool holdTicked = false) { return PumpStream(source, store, holdTicked, state); }
 
   ByteBufferSource source;
   SampleStore store{};
   ReceiveState state;
-  std::int32_t noSignalMs = 0;
-  std::int32_t trigLampMs = 0;
 };
 
 TEST_F(StreamDecoderTest, ShortFrameStoresEachByteAtItsChannelAndEndsOnce) {
   source.Arrive({0xFF, 0x80, 0x80, 0x00});
 
-  EXPECT_TRUE(Pump());
+  const PumpResult seen = Pump();
+  EXPECT_TRUE(seen.FrameEnded);
   EXPECT_EQ(store.Ch1.Samples[0], 0);
   EXPECT_EQ(store.Ch2.Samples[0], 0);
   EXPECT_EQ(store.Ch1.Samples[1], -128);  // the frame end is stored as one more sample
   EXPECT_EQ(store.Ch1.LastIndex, 1);
   EXPECT_EQ(store.Ch2.LastIndex, 0);
   EXPECT_EQ(state.RxIndex, 3);
-  EXPECT_EQ(noSignalMs, kNoSignalReloadMs);
-  EXPECT_EQ(trigLampMs, kTrigLampReloadMs);
+  EXPECT_TRUE(seen.SawSample);
+  EXPECT_TRUE(seen.SawFrameStart);
 
-  EXPECT_FALSE(Pump()) << "one frame end is reported once";
+  const PumpResult again = Pump();
+  EXPECT_FALSE(again.FrameEnded) << "one frame end is reported once";
+  EXPECT_FALSE(again.SawSample);
+  EXPECT_FALSE(again.SawFrameStart);
 }
 
 TEST_F(StreamDecoderTest, SampleBytesMapToLevels) {
   source.Arrive({0xFF, 0x01, 0xFE, 0x81, 0x7F});
-  EXPECT_FALSE(Pump());
+  EXPECT_FALSE(Pump().FrameEnded);
   EXPECT_EQ(store.Ch1.Samples[0], -127);
   EXPECT_EQ(store.Ch2.Samples[0], 126);
   EXPECT_EQ(store.Ch1.Samples[1], 1);
@@ -72,25 +72,25 @@ TEST_F(StreamDecoderTest, SampleBytesMapToLevels) {
 
 TEST_F(StreamDecoderTest, LoneFrameStartRestartsIndexAndLampOnly) {
   state.RxIndex = 37;
-  noSignalMs = 120;
   source.Arrive({0xFF});
 
-  EXPECT_FALSE(Pump());
+  const PumpResult seen = Pump();
+  EXPECT_FALSE(seen.FrameEnded);
   EXPECT_EQ(state.RxIndex, 0);
-  EXPECT_EQ(trigLampMs, kTrigLampReloadMs);
-  EXPECT_EQ(noSignalMs, 120);
+  EXPECT_TRUE(seen.SawFrameStart);
+  EXPECT_FALSE(seen.SawSample);
   EXPECT_TRUE(SameStore(store, SampleStore{}));
 }
 
 TEST_F(StreamDecoderTest, SecondWaitingFrameWaitsForTheNextCall) {
   source.Arrive({0xFF, 0x90, 0x91, 0x92, 0x00, 0xFF, 0x10, 0x11, 0x00});
 
-  EXPECT_TRUE(Pump());
+  EXPECT_TRUE(Pump().FrameEnded);
   EXPECT_EQ(source.Consumed(), 5u);
   EXPECT_EQ(store.Ch1.Samples[0], 0x10);
   EXPECT_EQ(store.Ch2.Samples[0], 0x11);
 
-  EXPECT_TRUE(Pump());
+  EXPECT_TRUE(Pump().FrameEnded);
   EXPECT_TRUE(source.Drained());
   EXPECT_EQ(store.Ch1.Samples[0], 0x10 - 128);
   EXPECT_EQ(store.Ch2.Samples[0], 0x11 - 128);
@@ -103,11 +103,11 @@ TEST_F(StreamDecoderTest, AtMost550BytesPerCall) {
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0x01 + i % 0xFD;
   source.Arrive(samples);
 
-  EXPECT_FALSE(Pump());
+  EXPECT_FALSE(Pump().FrameEnded);
   EXPECT_EQ(source.Consumed(), static_cast<std::size_t>(kMaxBytesPerPump));
   EXPECT_EQ(state.RxIndex, kMaxBytesPerPump);
 
-  EXPECT_FALSE(Pump()) << "no frame end, no redraw";
+  EXPECT_FALSE(Pump().FrameEnded) << "no frame end, no redraw";
   EXPECT_TRUE(source.Drained());
   EXPECT_EQ(state.RxIndex, 600);
   // Positions from 500 on are dropped by the store.
@@ -118,24 +118,25 @@ TEST_F(StreamDecoderTest, AtMost550BytesPerCall) {
 
 TEST_F(StreamDecoderTest, FrameStartsCountTowardsTheCap) {
   source.Arrive(std::vector<std::uint8_t>(kMaxBytesPerPump + 1, 0xFF));
-  EXPECT_FALSE(Pump());
+  EXPECT_FALSE(Pump().FrameEnded);
   EXPECT_EQ(source.Consumed(), static_cast<std::size_t>(kMaxBytesPerPump));
 }
 
 TEST_F(StreamDecoderTest, SamplesWithoutFrameStartContinueFromTheIndexAtHand) {
   // Before the first frame start they are stored from 0.
   source.Arrive({0x90, 0x70});
-  EXPECT_FALSE(Pump());
+  const PumpResult seen = Pump();
+  EXPECT_FALSE(seen.FrameEnded);
   EXPECT_EQ(store.Ch1.Samples[0], 0x10);
   EXPECT_EQ(store.Ch2.Samples[0], -0x10);
   EXPECT_EQ(state.RxIndex, 2);
-  EXPECT_EQ(noSignalMs, kNoSignalReloadMs);
-  EXPECT_EQ(trigLampMs, 0);
+  EXPECT_TRUE(seen.SawSample);
+  EXPECT_FALSE(seen.SawFrameStart);
 
   // A lost frame start: the next frame follows on from the previous frame's end.
   source.Arrive({0xFF, 0x81, 0x82, 0x00, 0x83, 0x84, 0x00});
-  EXPECT_TRUE(Pump());
-  EXPECT_TRUE(Pump());
+  EXPECT_TRUE(Pump().FrameEnded);
+  EXPECT_TRUE(Pump().FrameEnded);
   EXPECT_EQ(store.Ch2.Samples[1], 0x83 - 128);
   EXPECT_EQ(store.Ch1.Samples[2], 0x84 - 128);
   EXPECT_EQ(store.Ch2.Samples[2], -128);
@@ -144,25 +145,24 @@ TEST_F(StreamDecoderTest, SamplesWithoutFrameStartContinueFromTheIndexAtHand) {
 
 TEST_F(StreamDecoderTest, HoldLatchedAtFrameStartStoresNothingButKeepsTheCountdowns) {
   source.Arrive({0xFF, 0x90, 0x91, 0x00});
-  ASSERT_TRUE(Pump());
+  ASSERT_TRUE(Pump().FrameEnded);
   const SampleStore held = store;
-  noSignalMs = 0;
-  trigLampMs = 0;
 
   source.Arrive({0xFF, 0x10, 0x11, 0x12, 0x00});
-  EXPECT_TRUE(Pump(/*holdTicked=*/true)) << "the held picture is still redrawn at a frame end";
+  const PumpResult seen = Pump(/*holdTicked=*/true);
+  EXPECT_TRUE(seen.FrameEnded) << "the held picture is still redrawn at a frame end";
   EXPECT_TRUE(SameStore(store, held));
   EXPECT_EQ(state.RxIndex, 0);
   EXPECT_EQ(state.HoldLatched, 1);
-  EXPECT_EQ(noSignalMs, kNoSignalReloadMs);
-  EXPECT_EQ(trigLampMs, kTrigLampReloadMs);
+  EXPECT_TRUE(seen.SawSample);
+  EXPECT_TRUE(seen.SawFrameStart);
 }
 
 TEST_F(StreamDecoderTest, FrameInProgressWhenHoldIsTickedIsStoredToItsEnd) {
   source.Arrive({0xFF, 0x90, 0x91});
-  EXPECT_FALSE(Pump());
+  EXPECT_FALSE(Pump().FrameEnded);
   source.Arrive({0x92, 0x93, 0x00});
-  EXPECT_TRUE(Pump(/*holdTicked=*/true));
+  EXPECT_TRUE(Pump(/*holdTicked=*/true).FrameEnded);
   EXPECT_EQ(store.Ch1.Samples[1], 0x92 - 128);
   EXPECT_EQ(store.Ch2.Samples[1], 0x93 - 128);
   EXPECT_EQ(store.Ch1.Samples[2], -128);
@@ -171,16 +171,17 @@ TEST_F(StreamDecoderTest, FrameInProgressWhenHoldIsTickedIsStoredToItsEnd) {
 
 TEST_F(StreamDecoderTest, HoldUntickedMidFrameResumesAtTheIndexAtHand) {
   source.Arrive({0xFF, 0x90, 0x91});
-  EXPECT_FALSE(Pump(/*holdTicked=*/true));
+  EXPECT_FALSE(Pump(/*holdTicked=*/true).FrameEnded);
   EXPECT_TRUE(SameStore(store, SampleStore{}));
 
   source.Arrive({0x92});
-  EXPECT_FALSE(Pump(/*holdTicked=*/true)) << "the latch outlasts the call while Hold is ticked";
+  EXPECT_FALSE(Pump(/*holdTicked=*/true).FrameEnded)
+      << "the latch outlasts the call while Hold is ticked";
   EXPECT_TRUE(SameStore(store, SampleStore{}));
 
   // The rest of the frame lands from index 0: CH2's sample 0x93 goes to channel 1.
   source.Arrive({0x93, 0x94, 0x00});
-  EXPECT_TRUE(Pump(/*holdTicked=*/false));
+  EXPECT_TRUE(Pump(/*holdTicked=*/false).FrameEnded);
   EXPECT_EQ(state.HoldLatched, 0);
   EXPECT_EQ(store.Ch1.Samples[0], 0x93 - 128);
   EXPECT_EQ(store.Ch2.Samples[0], 0x94 - 128);
@@ -192,10 +193,11 @@ TEST_F(StreamDecoderTest, RunningIndexStopsAtItsTopInsteadOfOverflowing) {
   constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
   state.RxIndex = kTop - 1;
   source.Arrive({0x90, 0x91, 0x92});
-  EXPECT_FALSE(Pump());
+  const PumpResult seen = Pump();
+  EXPECT_FALSE(seen.FrameEnded);
   EXPECT_EQ(state.RxIndex, kTop);
   EXPECT_TRUE(SameStore(store, SampleStore{}));
-  EXPECT_EQ(noSignalMs, kNoSignalReloadMs);
+  EXPECT_TRUE(seen.SawSample);
 }
 
 // What the screen would show at each frame end, and where the decoder stands at the end.
@@ -218,14 +220,12 @@ Outcome Decode(const std::vector<std::uint8_t>& stream, const std::vector<std::s
   ByteBufferSource source;
   Outcome out{{}, SampleStore{}, 0};
   ReceiveState state;
-  std::int32_t noSignalMs = 0;
-  std::int32_t trigLampMs = 0;
   std::size_t from = 0;
   auto feedUpTo = [&](std::size_t to) {
     source.Arrive(std::vector<std::uint8_t>(stream.begin() + from, stream.begin() + to));
     from = to;
     for (std::size_t calls = 0; !source.Drained() && calls <= stream.size(); ++calls)
-      if (PumpStream(source, out.store, false, PumpTargets{state, noSignalMs, trigLampMs}))
+      if (PumpStream(source, out.store, false, state).FrameEnded)
         out.atFrameEnds.push_back(out.store);
   };
   for (std::size_t cut : cuts) feedUpTo(cut);
