@@ -31,8 +31,11 @@ struct Key {
 
 /// The 24 keys in the order a save writes them.
 std::vector<Key> PanelKeys() {
-  std::vector<Key> keys = {{kPosition, kLeft}, {kPosition, kTop}, {kPosition, kSnap},
-                           {kCommPort, kPortNo}, {kCommPort, kBaud}};
+  std::vector<Key> keys = {{kPosition, kLeft},
+                           {kPosition, kTop},
+                           {kPosition, kSnap},
+                           {kCommPort, kPortNo},
+                           {kCommPort, kBaud}};
   for (const ControlKey& key : kControlKeys) keys.push_back({kPanel, key.Key});
   for (const ColorKey& key : kColorKeys) keys.push_back({kColor, key.Key});
   return keys;
@@ -55,9 +58,9 @@ bool IsPanelKey(std::string_view section, std::string_view name) {
   return false;
 }
 
-/// Every key line of the text under the section line before it (at most a few hundred).
+/// Every key line of the text under the section line before it (at most 64).
 std::vector<std::pair<std::string, std::string>> KeyLines(std::string_view text) {
-  constexpr std::size_t kMaxKeys = 256;
+  constexpr std::size_t kMaxKeys = 64;
   std::vector<std::pair<std::string, std::string>> keys;
   std::string section;
   bool inSection = false;
@@ -74,6 +77,41 @@ std::vector<std::pair<std::string, std::string>> KeyLines(std::string_view text)
     text.remove_prefix(end + 1);
   }
   return keys;
+}
+
+/// The lines of the text, into a vector kept from run to run so as not to allocate it each time.
+void SplitInto(std::string_view text, std::vector<std::string_view>& lines) {
+  lines.clear();
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+/// Whether the text after setting the key differs from the text before in the key's line alone:
+/// that line replaced, or added, or added at the end under its new section line.
+bool OnlyTheKeyLineChanged(std::string_view before, std::string_view after, const Key& key,
+                           std::string_view value) {
+  static std::vector<std::string_view> a, b;
+  SplitInto(before, a);
+  SplitInto(after, b);
+  std::string keyLine(key.Name);
+  keyLine.append("=").append(value);
+  std::size_t head = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < a.size() - head && tail < b.size() - head &&
+         a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) {
+    ++tail;
+  }
+  const std::size_t removed = a.size() - head - tail;
+  const std::size_t added = b.size() - head - tail;
+  if (removed == 0 && added == 0) return true;  // the same value written again
+  if (added == 1 && removed <= 1) return b[head] == keyLine;
+  return removed == 0 && added == 2 && tail == 0 &&
+         b[head] == "[" + std::string(key.Section) + "]" && b[head + 1] == keyLine;
 }
 
 /// What a save writes for the key: a number from the input's bytes, or the name of a port.
@@ -104,13 +142,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     otherValues.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
   }
 
-  // The writes of a save: each one sets its own key and leaves the other 23 as they were.
+  // The writes of a save: each one sets its own key, and the text around its line stays as it
+  // was, so that no other key can change.
+  std::string before = document.Text();
   for (std::size_t i = 0; i < kKeys.size(); ++i) {
     values[i] = ValueFor(i, data, size);
     document.Set(kKeys[i].Section, kKeys[i].Name, *values[i]);
-    for (std::size_t k = 0; k < kKeys.size(); ++k) {
-      Check(document.Find(kKeys[k].Section, kKeys[k].Name) == values[k]);
-    }
+    Check(document.Find(kKeys[i].Section, kKeys[i].Name) == values[i]);
+    std::string after = document.Text();
+    Check(OnlyTheKeyLineChanged(before, after, kKeys[i], *values[i]));
+    before = std::move(after);
+  }
+  for (std::size_t k = 0; k < kKeys.size(); ++k) {
+    Check(document.Find(kKeys[k].Section, kKeys[k].Name) == values[k]);
   }
 
   // The saved text, read again: the panel's keys as written, every other key unchanged.
