@@ -109,5 +109,5 @@ void TForm1::SaveSettings(const std::string& fileName, bool WithPort) {
     store.WriteInteger(kColor, kColorKeys[i].Key,
                        static_cast<std::int32_t>(this->*kColorMembers[i]));
   }
-  store.Commit();
+  store.Commit();  // every write above reaches the file here, in one replace
 }

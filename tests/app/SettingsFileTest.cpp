@@ -336,4 +336,18 @@ TEST_F(SettingsFileTest, StoredSnapTicksTheBoxButDoesNotMoveTheWindowAtStartUp) 
   EXPECT_EQ(window.pos(), QPoint(10, 12));
 }
 
+// A file saved by an editor that puts a UTF-8 byte-order mark first: its first section is read,
+// and the save keeps the mark and adds no second [Position].
+TEST_F(SettingsFileTest, ByteOrderMarkIsSkippedOnReadingAndKeptOnSaving) {
+  WriteSettings("\xEF\xBB\xBF[Position]\nLeft=10\nTop=12\nSnap=1\n");
+  TForm1& window = MakeForm();
+  window.show();
+  EXPECT_EQ(window.pos(), QPoint(10, 12));
+  EXPECT_TRUE(window.CB_SNAP->Checked());
+
+  ASSERT_TRUE(window.close());
+  EXPECT_EQ(ReadSettings(), "\xEF\xBB\xBF[Position]\nLeft=10\nTop=12\nSnap=1\n" +
+                                std::string(kCommPortBlock) + kPanelAndColorBlocks);
+}
+
 }  // namespace
