@@ -48,7 +48,8 @@ void TForm1::Timer1Timer(QObject*) {
   RunDown(NoSignalMs, elapsed);
   RunDown(SendCountdownMs, elapsed);
   RunDown(TrigLampMs, elapsed);
-  RB_TRGD->setChecked(TrigLampMs != 0);
+  const bool lit = TrigLampMs != 0;
+  if (RB_TRGD->isChecked() != lit) RB_TRGD->setChecked(lit);  // setting it unchanged repaints it
   PB_RES->setVisible(CB_TRG_MD->ItemIndex() == kTrigModeSingle);
   TB_HX5->setVisible(CB_HX5->Checked());
   Poll();

@@ -23,7 +23,9 @@ std::int32_t TForm1::LevelToY(std::int32_t v) const {
 
 void TForm1::DrawGrid(ScreenImage* image) {
   if (CB_PILE->Checked()) return;  // persistence: earlier traces stay
-  image->resize(kScreenWidth, kScreenHeight);
+  // Resizing, even to the same size, makes Qt recompute which parts of the window are covered.
+  if (image->size() != QSize(kScreenWidth, kScreenHeight))
+    image->resize(kScreenWidth, kScreenHeight);
   RenderGrid(image->Picture(), ColorsOf(*this));
   image->MarkDrawn();
 }
@@ -46,10 +48,10 @@ void TForm1::DrawTraces(ScreenImage* image) {
 void TForm1::RefreshScreen() {
   DrawGrid(Image1);
   DrawTraces(Image1);
-  Image1->update();  // only the picture changed
+  Image1->Present();  // only the picture changed, and only where its pixels did
 }
 
 void TForm1::ClearScreen() {
   DrawGrid(Image1);
-  Image1->update();
+  Image1->Present();
 }
