@@ -109,7 +109,7 @@ TrackBar::TrackBar(QWidget* parent, Qt::Orientation orientation, int minimum, in
   setPageStep(pageStep);
   setTickInterval(10);
   if (orientation == Qt::Vertical) {
-    // The minimum sits at the top end, and Up moves towards it.
+    // The minimum sits at the top end, and the wheel turned down moves the handle down.
     setInvertedAppearance(true);
     setInvertedControls(true);
     setTickPosition(QSlider::TicksLeft);
@@ -131,6 +131,39 @@ void TrackBar::SetPosition(int position) {
 void TrackBar::SetFrequency(int frequency) {
   setTickInterval(frequency);
   update();
+}
+
+// The same keys on every bar, whichever way it lies: Left, Up and Page Up towards the minimum,
+// Right, Down and Page Down towards the maximum, Home and End to the two ends.
+void TrackBar::keyPressEvent(QKeyEvent* event) {
+  SliderAction action = SliderNoAction;
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      action = SliderSingleStepSub;
+      break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      action = SliderSingleStepAdd;
+      break;
+    case Qt::Key_PageUp:
+      action = SliderPageStepSub;
+      break;
+    case Qt::Key_PageDown:
+      action = SliderPageStepAdd;
+      break;
+    case Qt::Key_Home:
+      action = SliderToMinimum;
+      break;
+    case Qt::Key_End:
+      action = SliderToMaximum;
+      break;
+    default:
+      QSlider::keyPressEvent(event);
+      return;
+  }
+  triggerAction(action);  // a movement raises Change through the value it sets
+  event->accept();
 }
 
 void TrackBar::keyReleaseEvent(QKeyEvent* event) {

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 #include "app/Controls.h"
 #include "tests/app/FormFixture.h"
@@ -118,6 +119,50 @@ TEST_F(ControlEventsTest, TrackBarChangesForKeyboardMovementAndAtItsEnd) {
   EXPECT_EQ(bar->Position(), 101);
   EXPECT_EQ(change.count(), 10);
 }
+
+struct TrackBarKeyCase {
+  const char* name;
+  Qt::Orientation orientation;
+  Qt::Key key;
+  int expected;  ///< from 100 on a bar of 0 to 200 with page step 10
+};
+
+// The same keys on both kinds of bar: Left, Up and Page Up towards the minimum, Right, Down and
+// Page Down towards the maximum, Home and End to the ends.
+const TrackBarKeyCase kTrackBarKeys[] = {
+    {"VerticalLeft", Qt::Vertical, Qt::Key_Left, 99},
+    {"VerticalUp", Qt::Vertical, Qt::Key_Up, 99},
+    {"VerticalPageUp", Qt::Vertical, Qt::Key_PageUp, 90},
+    {"VerticalRight", Qt::Vertical, Qt::Key_Right, 101},
+    {"VerticalDown", Qt::Vertical, Qt::Key_Down, 101},
+    {"VerticalPageDown", Qt::Vertical, Qt::Key_PageDown, 110},
+    {"VerticalHome", Qt::Vertical, Qt::Key_Home, 0},
+    {"VerticalEnd", Qt::Vertical, Qt::Key_End, 200},
+    {"HorizontalLeft", Qt::Horizontal, Qt::Key_Left, 99},
+    {"HorizontalUp", Qt::Horizontal, Qt::Key_Up, 99},
+    {"HorizontalPageUp", Qt::Horizontal, Qt::Key_PageUp, 90},
+    {"HorizontalRight", Qt::Horizontal, Qt::Key_Right, 101},
+    {"HorizontalDown", Qt::Horizontal, Qt::Key_Down, 101},
+    {"HorizontalPageDown", Qt::Horizontal, Qt::Key_PageDown, 110},
+    {"HorizontalHome", Qt::Horizontal, Qt::Key_Home, 0},
+    {"HorizontalEnd", Qt::Horizontal, Qt::Key_End, 200},
+};
+
+class TrackBarKeyTest : public ControlEventsTest,
+                        public ::testing::WithParamInterface<TrackBarKeyCase> {};
+
+TEST_P(TrackBarKeyTest, KeyMovesTheSameWayOnEveryBarWithAChangeAndOneMoreAtItsEnd) {
+  const TrackBarKeyCase& row = GetParam();
+  auto* bar = new TrackBar(host.get(), row.orientation, 0, 200, 10);
+  bar->SetPosition(100);
+  QSignalSpy change(bar, &TrackBar::Change);
+  QTest::keyClick(bar, row.key);
+  EXPECT_EQ(bar->Position(), row.expected);
+  EXPECT_EQ(change.count(), 2);  // the movement, then its end
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TrackBarKeyTest, ::testing::ValuesIn(kTrackBarKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControlEventsTest, TrackBarEndOfMovementFiresEvenWhenNothingMoved) {
   auto* bar = new TrackBar(host.get(), Qt::Vertical, 5, 250, 2);

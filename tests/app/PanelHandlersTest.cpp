@@ -226,7 +226,7 @@ TEST_F(PanelHandlersTest, MagnifierRedrawsAtOnceWithTheSamplesHeld) {
   EXPECT_FALSE(Same(*Expected(window, &at40), *Expected(window, &plain)));
   EXPECT_EQ(QApplication::focusWidget(), window.CB_HX5);
 
-  QTest::keyClick(window.TB_HX5, Qt::Key_PageUp);
+  QTest::keyClick(window.TB_HX5, Qt::Key_PageDown);  // towards the maximum
   ASSERT_EQ(window.TB_HX5->Position(), 42);
   const TraceView at42{"BOTH", true, 42};
   EXPECT_TRUE(Same(window.Image1->Picture(), *Expected(window, &at42)));
