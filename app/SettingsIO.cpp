@@ -1,7 +1,9 @@
 // Loading the panel from the settings file at start-up and saving it at close.
 
 #include "app/KARUmain.h"
+#include "app/MenuSettings.h"
 #include "app/PlatformHooks.h"
+#include "app/ScreenMenu.h"
 #include "settings/ColorScheme.h"
 #include "settings/SettingsStore.h"
 #include "settings/WindowPlacement.h"
@@ -87,6 +89,7 @@ void TForm1::LoadSettings(const std::string& fileName) {
         store.ReadInteger(kColor, entry.key, static_cast<std::int32_t>(entry.defaultValue)));
   }
   ApplyColors();
+  ScreenMenu->Apply(ReadMenuSettings(store));
 }
 
 void TForm1::SaveSettings(const std::string& fileName, bool WithPort) {
@@ -105,4 +108,5 @@ void TForm1::SaveSettings(const std::string& fileName, bool WithPort) {
   for (const ColorKey& entry : kColorKeys) {
     store.WriteInteger(kColor, entry.key, static_cast<std::int32_t>(this->*entry.color));
   }
+  WriteMenuSettings(store, ScreenMenu->Settings());
 }
