@@ -19,6 +19,8 @@ const QString kSavePicture = QStringLiteral("Save Picture\u2026");
 const QString kCopyPicture = QStringLiteral("Copy Picture");
 const QString kSaveSamples = QStringLiteral("Save Samples\u2026");
 const QString kReconnect = QStringLiteral("Reconnect Automatically");
+const QString kReadouts = QStringLiteral("Readouts");
+const QString kMeasurements = QStringLiteral("Measurements");
 
 QString SaveCaption(const QString& item) {
   QString caption = item;
@@ -29,13 +31,16 @@ QString SaveCaption(const QString& item) {
 }  // namespace
 
 ScreenMenu::ScreenMenu(TForm1& form)
-    : QObject(&form), form_(form), reconnect_(form.SerialPort, this) {
+    : QObject(&form), form_(form), reconnect_(form.SerialPort, this), overlay_(form, this) {
   menu_.setObjectName(QStringLiteral("ScreenMenu"));
   AddItem(kSavePicture, &ScreenMenu::SavePicture);
   AddItem(kCopyPicture, &ScreenMenu::CopyPicture);
   AddItem(kSaveSamples, &ScreenMenu::SaveSamples);
   menu_.addSeparator();
   reconnectTick_ = AddTick(kReconnect, &ScreenMenu::SetReconnect);
+  menu_.addSeparator();
+  readoutsTick_ = AddTick(kReadouts, &ScreenMenu::SetReadouts);
+  measurementsTick_ = AddTick(kMeasurements, &ScreenMenu::SetMeasurements);
 
   form.Image1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(form.Image1, &QWidget::customContextMenuRequested, this,
@@ -64,8 +69,16 @@ QAction* ScreenMenu::AddTick(const QString& text, void (ScreenMenu::*handler)(bo
 
 void ScreenMenu::Apply(const MenuSettings& settings) {
   settings_ = settings;
+  // Set without their handlers: start-up draws the screen itself a little later.
+  for (QAction* tick : {reconnectTick_, readoutsTick_, measurementsTick_}) tick->blockSignals(true);
   reconnectTick_->setChecked(settings.ReconnectAutomatically);
-  SetReconnect(settings.ReconnectAutomatically);
+  readoutsTick_->setChecked(settings.Readouts);
+  measurementsTick_->setChecked(settings.Measurements);
+  for (QAction* tick : {reconnectTick_, readoutsTick_, measurementsTick_})
+    tick->blockSignals(false);
+  reconnect_.SetEnabled(settings.ReconnectAutomatically);
+  overlay_.SetReadouts(settings.Readouts);
+  overlay_.SetMeasurements(settings.Measurements);
 }
 
 void ScreenMenu::Open(const QPoint& globalPosition) {
@@ -128,4 +141,16 @@ void ScreenMenu::SaveSamples() {
 void ScreenMenu::SetReconnect(bool on) {
   settings_.ReconnectAutomatically = on;
   reconnect_.SetEnabled(on);
+}
+
+void ScreenMenu::SetReadouts(bool on) {
+  settings_.Readouts = on;
+  overlay_.SetReadouts(on);
+  if (form_.Ready) overlay_.Redraw();
+}
+
+void ScreenMenu::SetMeasurements(bool on) {
+  settings_.Measurements = on;
+  overlay_.SetMeasurements(on);
+  if (form_.Ready) overlay_.Redraw();
 }

@@ -8,6 +8,7 @@
 
 #include "app/AutoReconnect.h"
 #include "app/MenuSettings.h"
+#include "app/ScreenOverlay.h"
 
 class QAction;
 class QImage;
@@ -32,6 +33,11 @@ class ScreenMenu : public QObject {
   void CopyPicture();
   void SaveSamples();
   void SetReconnect(bool on);
+  void SetReadouts(bool on);
+  void SetMeasurements(bool on);
+
+  /// Draws the readouts and measurements that are ticked over the picture just drawn.
+  void DrawOverlay(ScreenImage* image, bool traces) { overlay_.Draw(image, traces); }
 
  private:
   QAction* AddItem(const QString& text, void (ScreenMenu::*handler)());
@@ -46,6 +52,9 @@ class ScreenMenu : public QObject {
   TForm1& form_;
   QMenu menu_;  ///< a window of its own, not one of the panel's controls
   QAction* reconnectTick_;
+  QAction* readoutsTick_;
+  QAction* measurementsTick_;
   MenuSettings settings_;
   AutoReconnect reconnect_;
+  ScreenOverlay overlay_;
 };

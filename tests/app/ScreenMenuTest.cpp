@@ -17,6 +17,7 @@
 #include "app/MenuHooks.h"
 #include "app/ScreenMenu.h"
 #include "scope/AcquisitionCycle.h"
+#include "scope/OverlayRenderer.h"
 #include "tests/app/FormFixture.h"
 
 namespace {
@@ -25,6 +26,8 @@ const QString kSavePicture = QStringLiteral("Save Picture\u2026");
 const QString kCopyPicture = QStringLiteral("Copy Picture");
 const QString kSaveSamples = QStringLiteral("Save Samples\u2026");
 const QString kReconnect = QStringLiteral("Reconnect Automatically");
+const QString kReadouts = QStringLiteral("Readouts");
+const QString kMeasurements = QStringLiteral("Measurements");
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -162,9 +165,12 @@ TEST_F(ScreenMenuTest, ARightClickOnTheScreenOpensTheMenuWithItsItems) {
   for (QAction* action : Popup().actions()) {
     if (!action->isSeparator()) texts << action->text();
   }
-  EXPECT_EQ(texts, (QStringList{kSavePicture, kCopyPicture, kSaveSamples, kReconnect}));
-  EXPECT_TRUE(Item(kReconnect)->isCheckable());
-  EXPECT_FALSE(Item(kReconnect)->isChecked());
+  EXPECT_EQ(texts, (QStringList{kSavePicture, kCopyPicture, kSaveSamples, kReconnect, kReadouts,
+                                kMeasurements}));
+  for (const QString& tick : {kReconnect, kReadouts, kMeasurements}) {
+    EXPECT_TRUE(Item(tick)->isCheckable());
+    EXPECT_FALSE(Item(tick)->isChecked());
+  }
   EXPECT_TRUE(shown.empty());
 }
 
@@ -332,6 +338,76 @@ TEST_F(ScreenMenuTest, AFileWithoutTheSectionGetsNoneWhenTheMenuIsNotUsed) {
   Popup().hide();
   form->close();
   EXPECT_EQ(ReadSettings().find("Screen_Menu"), std::string::npos);
+}
+
+using Pixels = std::vector<std::uint32_t>;
+
+Pixels CopyOf(const ScreenPicture& picture) {
+  return {picture.Bits(), picture.Bits() + kScreenWidth * kScreenHeight};
+}
+
+/// Pixels that differ outside the areas, and inside them.
+std::pair<int, int> Differences(const Pixels& a, const Pixels& b,
+                                const std::vector<ScreenArea>& areas) {
+  int outside = 0;
+  int inside = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (a[y * kScreenWidth + x] == b[y * kScreenWidth + x]) continue;
+      bool in = false;
+      for (const ScreenArea& area : areas) in = in || area.Contains(x, y);
+      (in ? inside : outside) += 1;
+    }
+  }
+  return {outside, inside};
+}
+
+TEST_F(ScreenMenuTest, ReadoutsAndMeasurementsChangeOnlyTheirAreasAndLeaveNoTraceWhenOff) {
+  TForm1& window = ShownForm();
+  window.CB_VMODE->SetItemIndex(2);
+  PutSlopes(window, 3);
+  window.RefreshScreen();
+  const Pixels plain = CopyOf(window.Image1->Picture());
+  const int level = window.TB_TRGL->Position();
+
+  Choose(kReadouts);
+  const auto [readoutsOutside, readoutsInside] = Differences(
+      plain, CopyOf(window.Image1->Picture()), {TopStrip(), BottomStrip(), TriggerMarkArea(level)});
+  EXPECT_EQ(readoutsOutside, 0);
+  EXPECT_GT(readoutsInside, 200);
+
+  Choose(kMeasurements);
+  const auto [bothOutside, bothInside] =
+      Differences(plain, CopyOf(window.Image1->Picture()),
+                  {TopStrip(), BottomStrip(), TriggerMarkArea(level), MeasurementArea(2, true)});
+  EXPECT_EQ(bothOutside, 0);
+  EXPECT_GT(bothInside, readoutsInside);
+
+  // Both off: the picture is the plain one again, byte for byte; they were remembered.
+  Choose(kReadouts);
+  Choose(kMeasurements);
+  EXPECT_EQ(CopyOf(window.Image1->Picture()), plain);
+  Choose(kReadouts);
+  Choose(kMeasurements);
+  form->close();
+  EXPECT_NE(ReadSettings().find("[Screen_Menu]\nShow_Readouts=1\nShow_Measurements=1\n"),
+            std::string::npos)
+      << ReadSettings();
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ScreenMenuTest, TicksReadFromTheFileShowFromTheFirstPicture) {
+  WriteSettings("[Screen_Menu]\nShow_Readouts=1\n");
+  TForm1& window = ShownForm();
+  EXPECT_TRUE(Item(kReadouts)->isChecked());
+  EXPECT_FALSE(Item(kMeasurements)->isChecked());
+  // The bottom strip names the port that did not open, on the screen's background.
+  const ScreenArea bottom = BottomStrip();
+  int text = 0;
+  for (int x = 0; x < kScreenWidth; ++x) {
+    text += window.Image1->Picture().ColorAt(x, bottom.Top + 4) != window.ColorScreen ? 1 : 0;
+  }
+  EXPECT_GT(text, 20);
 }
 
 }  // namespace
