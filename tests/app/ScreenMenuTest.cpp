@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/MenuHooks.h"
+#include "app/ScopePanelReading.h"
 #include "app/ScreenMenu.h"
 #include "scope/AcquisitionCycle.h"
 #include "scope/OverlayRenderer.h"
@@ -401,13 +402,17 @@ TEST_F(ScreenMenuTest, TicksReadFromTheFileShowFromTheFirstPicture) {
   TForm1& window = ShownForm();
   EXPECT_TRUE(Item(kReadouts)->isChecked());
   EXPECT_FALSE(Item(kMeasurements)->isChecked());
-  // The bottom strip names the port that did not open, on the screen's background.
-  const ScreenArea bottom = BottomStrip();
-  int text = 0;
-  for (int x = 0; x < kScreenWidth; ++x) {
-    text += window.Image1->Picture().ColorAt(x, bottom.Top + 4) != window.ColorScreen ? 1 : 0;
-  }
-  EXPECT_GT(text, 20);
+  // The strips say what the panel and the port say: the port did not open, for want of a device.
+  ASSERT_EQ(window.SerialPort.LastFailure(), PortFailure::NotFound);
+  ReadoutTexts texts;
+  MakeReadouts(ReadScopePanel(window), TriggerState::Waiting,
+               {"COM1", 57600, LineState::NotOpen, OpenCause::NotFound, 0}, texts);
+  EXPECT_EQ(texts.Line.View(), "COM1 57600 not found");
+  EXPECT_EQ(texts.Trigger.View(), "CH1 Rise AUTO Wait");
+  auto expected = std::make_unique<ScreenPicture>(window.Image1->Picture());
+  RenderReadouts(*expected, texts, window.TB_TRGL->Position(), 0,
+                 {window.ColorScreen, window.ColorBody, window.ColorCH1Pen, window.ColorCH2Pen});
+  EXPECT_EQ(CopyOf(window.Image1->Picture()), CopyOf(*expected));
 }
 
 }  // namespace
