@@ -8,6 +8,7 @@
 #include "app/KARUmain.h"
 #include "app/MonotonicTickClock.h"
 #include "app/PlatformHooks.h"
+#include "app/ScreenMenu.h"
 #include "app/SettingsFileName.h"
 #include "settings/WindowPlacement.h"
 
@@ -31,6 +32,7 @@ TForm1::TForm1() : QWidget(nullptr), clock_(&gSystemClock) {
   Form1 = this;
   BuildFrontPanel();
   ConnectHandlers();
+  ScreenMenu = new ::ScreenMenu(*this);
   Timer1->start();  // armed from construction; ticks come only through the event loop
   moveEndTimer_.setSingleShot(true);
   moveEndTimer_.setInterval(kMoveSettleMs);

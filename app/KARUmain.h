@@ -19,6 +19,8 @@
 #include "serial/SerialPort.h"
 #include "serial/StreamDecoder.h"
 
+class ScreenMenu;
+
 class TForm1 : public QWidget {
   Q_OBJECT
  public:
@@ -189,6 +191,8 @@ class TForm1 : public QWidget {
   std::uint32_t ColorBezel = 0;
   std::uint32_t ColorScreen = 0;
   std::uint32_t ColorGrid = 0;
+  /// The screen's context menu and its extras; a child of the window.
+  ::ScreenMenu* ScreenMenu = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -4,7 +4,9 @@
 #include <array>
 
 #include "app/KARUmain.h"
+#include "app/MenuSettings.h"
 #include "app/PlatformHooks.h"
+#include "app/ScreenMenu.h"
 #include "settings/PanelKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/WindowPlacement.h"
@@ -88,6 +90,7 @@ void TForm1::LoadSettings(const std::string& fileName) {
         kColor, kColorKeys[i].Key, static_cast<std::int32_t>(kColorKeys[i].Default)));
   }
   ApplyColors();
+  ScreenMenu->Apply(ReadMenuSettings(store));
 }
 
 void TForm1::SaveSettings(const std::string& fileName, bool WithPort) {
@@ -109,5 +112,6 @@ void TForm1::SaveSettings(const std::string& fileName, bool WithPort) {
     store.WriteInteger(kColor, kColorKeys[i].Key,
                        static_cast<std::int32_t>(this->*kColorMembers[i]));
   }
+  WriteMenuSettings(store, ScreenMenu->Settings());
   store.Commit();  // every write above reaches the file here, in one replace
 }

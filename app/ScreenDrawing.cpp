@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/KARUmain.h"
+#include "app/ScreenMenu.h"
 #include "scope/ScreenRenderer.h"
 
 namespace {
@@ -43,6 +44,7 @@ void TForm1::DrawTraces(ScreenImage* image) {
   const TraceView view{std::string_view(vmode, length), CB_HX5->Checked(), TB_HX5->Position()};
   RenderTraces(image->Picture(), SampleStore, view, ColorsOf(*this));
   image->MarkDrawn();
+  if (ScreenMenu) ScreenMenu->DrawOverlay(image, true);
 }
 
 void TForm1::RefreshScreen() {
@@ -53,5 +55,6 @@ void TForm1::RefreshScreen() {
 
 void TForm1::ClearScreen() {
   DrawGrid(Image1);
+  if (ScreenMenu) ScreenMenu->DrawOverlay(Image1, false);
   Image1->Present();
 }

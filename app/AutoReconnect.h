@@ -1,0 +1,26 @@
+#pragma once
+// "Reconnect Automatically": while it is on, a port that is not open or has hung up is reopened
+// about once a second under the same name and at the same speed, quietly: no beep, no box. A
+// port that works is never touched.
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+
+class SerialPort;
+
+class AutoReconnect : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr std::chrono::milliseconds kRetryInterval{1000};
+
+  AutoReconnect(::SerialPort& port, QObject* parent);
+  void SetEnabled(bool enabled);
+  bool Enabled() const { return timer_.isActive(); }
+
+ private:
+  void Retry();
+
+  ::SerialPort& port_;
+  QTimer timer_;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The scope screen's context menu: a right click on the screen, or the Menu key or Shift+F10
+// anywhere in the window, opens it. It saves or copies the screen's picture, saves the samples as
+// CSV, and holds the ticks of the screen's extras. Nothing of it shows until it is opened.
+
+#include <QMenu>
+#include <QObject>
+
+#include "app/AutoReconnect.h"
+#include "app/MenuSettings.h"
+#include "app/ScreenOverlay.h"
+
+class QAction;
+class QImage;
+class TForm1;
+
+class ScreenMenu : public QObject {
+  Q_OBJECT
+ public:
+  explicit ScreenMenu(TForm1& form);
+
+  /// Takes the ticks and folders read from the settings file.
+  void Apply(const MenuSettings& settings);
+  const MenuSettings& Settings() const { return settings_; }
+
+  /// Opens the menu at a point of the desktop; it stays open until an item is chosen or it is
+  /// dismissed, while the scope goes on running.
+  void Open(const QPoint& globalPosition);
+  QMenu& Popup() { return menu_; }
+
+  // The items, in their order.
+  void SavePicture();
+  void CopyPicture();
+  void SaveSamples();
+  void SetReconnect(bool on);
+  void SetReadouts(bool on);
+  void SetMeasurements(bool on);
+
+  /// Draws the readouts and measurements that are ticked over the picture just drawn.
+  void DrawOverlay(ScreenImage* image, bool traces) { overlay_.Draw(image, traces); }
+
+ private:
+  QAction* AddItem(const QString& text, void (ScreenMenu::*handler)());
+  QAction* AddTick(const QString& text, void (ScreenMenu::*handler)(bool));
+  void OpenFromKeyboard();
+  /// The start of a save dialog: the folder last used (when it still exists) or the fallback, and
+  /// the suggested name karu-YYYYMMDD-HHMMSS with the suffix.
+  QString StartPath(const std::string& lastFolder, const QString& fallback,
+                    const char* suffix) const;
+  QImage ScreenImageCopy() const;
+
+  TForm1& form_;
+  QMenu menu_;  ///< a window of its own, not one of the panel's controls
+  QAction* reconnectTick_;
+  QAction* readoutsTick_;
+  QAction* measurementsTick_;
+  MenuSettings settings_;
+  AutoReconnect reconnect_;
+  ScreenOverlay overlay_;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The "Readouts" and "Measurements" ticks: what they draw over the screen picture at every
+// redraw, and a quarter-second look at whether the readouts have changed while nothing redraws
+// (the line stopped, the no-signal time grew, a knob moved). Nothing is allocated per redraw.
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+
+#include "scope/OverlayRenderer.h"
+#include "scope/Readouts.h"
+
+class ScreenImage;
+class TForm1;
+
+class ScreenOverlay : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr std::chrono::milliseconds kReadoutCheckInterval{250};
+
+  ScreenOverlay(TForm1& form, QObject* parent);
+
+  void SetReadouts(bool on);
+  void SetMeasurements(bool on);
+  bool Readouts() const { return readouts_; }
+  bool Measurements() const { return measurements_; }
+
+  /// Draws what is ticked over the picture just drawn. `traces` tells whether the screen was
+  /// redrawn with its traces (RefreshScreen) or cleared (ClearScreen), so that a change of the
+  /// readouts alone can redraw the screen the same way.
+  void Draw(ScreenImage* image, bool traces);
+  /// Redraws the screen as it was last drawn, with what is ticked now.
+  void Redraw();
+
+ private:
+  void CheckReadouts();
+  void MakeReadoutTexts(ReadoutTexts& texts);
+  LineStatus CurrentLine();
+
+  TForm1& form_;
+  bool readouts_ = false;
+  bool measurements_ = false;
+  bool lastDrawHadTraces_ = false;
+  bool singleTaken_ = false;  ///< SINGLE has taken a frame since it was armed
+  std::chrono::steady_clock::time_point silentSince_{};
+  ReadoutTexts drawn_;  ///< the readouts in the picture
+  int drawnTrigLevel_ = -1;
+  ReadoutTexts current_;
+  MeasurementBlock block_{};
+  QTimer check_;
+};

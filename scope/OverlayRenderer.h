@@ -1,0 +1,48 @@
+#pragma once
+// The readouts and the measurement block drawn into the screen picture over the traces. Each sits
+// on its own patch of the screen's background, so that it reads over any trace and a redraw
+// replaces it whole; nothing outside the areas below is touched.
+
+#include <cstdint>
+
+#include "scope/FixedText.h"
+#include "scope/Measurements.h"
+#include "scope/Readouts.h"
+#include "scope/ScreenPicture.h"
+
+struct OverlayColors {
+  std::uint32_t Screen;  ///< the patches' background, 0x00BBGGRR
+  std::uint32_t Text;    ///< trigger, time and line readouts
+  std::uint32_t CH1Pen;
+  std::uint32_t CH2Pen;
+};
+
+/// left..right-1, top..bottom-1 of the picture.
+struct ScreenArea {
+  int Left, Top, Right, Bottom;
+  bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
+};
+
+/// The preferred colour when it stands out from the screen's background, else white or black.
+std::uint32_t ReadableTextColor(std::uint32_t screen, std::uint32_t preferred);
+
+/// The readout strips along the top and bottom edges.
+ScreenArea TopStrip();
+ScreenArea BottomStrip();
+/// The trigger level's mark on the right edge, for the trigger slider's position.
+ScreenArea TriggerMarkArea(int trigLevelPosition);
+/// The measurement block in the top right corner, under the top strip when readouts show.
+ScreenArea MeasurementArea(int channels, bool belowTopStrip);
+
+/// Both strips with their texts, then the trigger mark in the trigger source's colour.
+void RenderReadouts(ScreenPicture& picture, const ReadoutTexts& texts, int trigLevelPosition,
+                    int trigSourceIndex, const OverlayColors& colors);
+
+/// The measurement lines of up to two channels, each in its pen colour.
+struct MeasurementBlock {
+  FixedText Lines[2][kMeasurementLines];
+  std::uint32_t Colors[2];
+  int Channels;  ///< 0..2
+};
+void RenderMeasurements(ScreenPicture& picture, const MeasurementBlock& block, bool belowTopStrip,
+                        std::uint32_t screen);

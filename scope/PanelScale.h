@@ -1,0 +1,51 @@
+#pragma once
+// What the panel's lists and sliders stand for on the screen: volts and seconds per division, the
+// levels of a division, the gain slider's factor and the trigger level's place, with their names.
+// Indexes are the lists' selected items, -1 when nothing is selected.
+
+#include <cstdint>
+#include <string_view>
+
+constexpr int kDivisionsAcross = 10;
+constexpr int kTimePositionsAcross = 250;  ///< sample positions across the 10 divisions
+constexpr int kMagnification = 5;          ///< "x5 Mag."
+/// Eight divisions span the screen's 250 levels: 31.25 levels, so a level is 0.032 division.
+constexpr int kMilliDivisionsPerLevel = 32;
+constexpr std::int32_t kCentreLevelRow = 125;  ///< the trigger slider's position of level 0
+
+/// The panel's settings that tell what the screen shows, as plain values.
+struct ChannelPanel {
+  int RangeIndex;  ///< "20mV" .. "5V"
+  bool Ac;
+  int GainCode;  ///< as sent: 0 at "X1" .. GainMax at "X2.5"
+  int GainMax;
+};
+
+struct ScopePanel {
+  ChannelPanel Ch[2];
+  int TimeBaseIndex;
+  bool Magnify;
+  int TrigSourceIndex;  ///< "CH1", "CH2"
+  int TrigSlopeIndex;   ///< "(+)Rise", "(-)Fall"
+  int TrigModeIndex;    ///< "AUTO", "NORM", "SINGLE"
+  int TrigLevelPosition;
+  bool Hold;
+};
+
+/// Millivolts per division of a range item; 0 for none.
+std::int32_t MillivoltsPerDivision(int rangeIndex);
+/// Microseconds per division of a time-base item, before the magnifier; 0 for none.
+std::int32_t MicrosecondsPerDivision(int timeBaseIndex);
+/// Microseconds between two samples of a frame (every time base is a whole number of them); 0
+/// for none.
+std::int32_t MicrosecondsPerSample(int timeBaseIndex);
+/// Screen level (+125 top, -125 bottom) of the trigger level slider's position: 125 at 0.
+std::int32_t TriggerLevelOf(int sliderPosition);
+/// The gain slider's factor, X1 at code 0 to X2.5 at the maximum, straight between the two marks.
+double GainFactor(const ChannelPanel& channel);
+
+/// The items' own names, or "?" for no selection.
+std::string_view RangeName(int rangeIndex);     ///< "500mV"
+std::string_view TriggerSourceName(int index);  ///< "CH1"
+std::string_view TriggerSlopeName(int index);   ///< "Rise", "Fall"
+std::string_view TriggerModeName(int index);    ///< "AUTO", "NORM", "SINGLE"

@@ -1,0 +1,162 @@
+// "Reconnect Automatically" on a real pseudo-terminal that goes away and comes back under the
+// same name: a symbolic link under /dev that the test points at a new karu-sim's pseudo-terminal
+// each round, as a USB adapter pulled out and plugged back in comes back under its old name.
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/MonotonicTickClock.h"
+#include "tests/app/FormFixture.h"
+#include "tests/support/SimulatorChild.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kEventSliceMs = 10;
+constexpr int kRounds = 20;
+/// The device is back: the trace must resume within this (a retry a second, then a frame).
+constexpr milliseconds kResumeWithin{2500};
+/// The window never stops handling its ticks for longer than this.
+constexpr milliseconds kLongestTickGap{500};
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+class ReconnectTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    // "karu" and five digits: within the ten characters of a port name.
+    portName = "karu" + std::to_string(getpid() % 100000);
+    linkPath = "/dev/" + portName;
+    std::filesystem::remove(linkPath);
+  }
+
+  void TearDown() override {
+    form.reset();
+    sim.reset();
+    std::error_code ignored;
+    std::filesystem::remove(linkPath, ignored);
+    std::filesystem::remove(linkPath + ".new", ignored);
+    FormTest::TearDown();
+  }
+
+  /// A new simulator, and the link pointed at its pseudo-terminal in one step.
+  void DeviceComesBack() {
+    sim = std::make_unique<SimulatorChild>(std::vector<std::string>{},
+                                           SimulatorChild::ErrorOutput::Inherited);
+    ASSERT_TRUE(sim->Started());
+    const auto port = sim->FirstLine();
+    ASSERT_TRUE(port.has_value()) << "karu-sim did not tell its port";
+    const std::string fresh = linkPath + ".new";
+    std::filesystem::remove(fresh);
+    std::filesystem::create_symlink("/dev/" + *port, fresh);
+    std::filesystem::rename(fresh, linkPath);
+  }
+
+  /// The simulator ends and the name is gone, as when the adapter is pulled out.
+  void DeviceGoesAway() {
+    ASSERT_EQ(sim->Stop(), 0);
+    std::filesystem::remove(linkPath);
+  }
+
+  /// Builds the window on the link's name at 57600 baud, both channels shown, on real time.
+  void StartWindow(bool reconnect) {
+    std::string settings =
+        "[CommPort]\nPortNo=" + portName + "\nBaud=57600\n" + "[Panel_Setting]\nV-Mode=2\n";
+    if (reconnect) settings += "[Screen_Menu]\nReconnect_Auto=1\n";
+    WriteSettings(settings);
+    Receive = ReceiveState{};
+    LastTick = 0;
+    MakeForm();
+    form->SetClock(realClock);
+    QObject::connect(form->Timer1, &QTimer::timeout, form.get(), [this] {
+      const auto now = Clock::now();
+      if (lastTick != Clock::time_point{}) longestGap = std::max(longestGap, now - lastTick);
+      lastTick = now;
+    });
+  }
+
+  bool Receiving() const { return form->SerialPort.Opened == 1 && form->NoSignalMs > 0; }
+
+  /// Runs the event loop until done() holds or `patience` passes; how long it took.
+  milliseconds RunUntil(const std::function<bool()>& done, milliseconds patience = kPatience) {
+    const auto start = Clock::now();
+    while (!done() && Clock::now() - start < patience) QTest::qWait(kEventSliceMs);
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+  }
+
+  std::string portName;
+  std::string linkPath;
+  std::unique_ptr<SimulatorChild> sim;
+  MonotonicTickClock realClock;
+  Clock::time_point lastTick{};
+  Clock::duration longestGap{};
+};
+
+TEST_F(ReconnectTest, TickedTheTraceResumesQuietlyEveryTimeTheDeviceComesBack) {
+  DeviceComesBack();
+  StartWindow(true);
+  ASSERT_TRUE(shown.empty()) << shown.front();
+  ASSERT_LT(RunUntil([&] { return Receiving(); }), kPatience) << "no trace at start";
+
+  int descriptorsAfterFirstRound = -1;
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    DeviceGoesAway();
+    ASSERT_LT(RunUntil([&] { return form->SerialPort.Opened == 0; }), kPatience)
+        << "the hang-up went unnoticed";
+    DeviceComesBack();
+    const milliseconds resumed = RunUntil([&] { return Receiving(); });
+    ASSERT_LE(resumed, kResumeWithin) << "the trace did not resume in time";
+    if (round == 1) descriptorsAfterFirstRound = OpenDescriptors();
+  }
+  EXPECT_EQ(OpenDescriptors(), descriptorsAfterFirstRound) << "descriptors grew over the rounds";
+  EXPECT_LT(longestGap, kLongestTickGap) << "the window stopped ticking for a while";
+  EXPECT_TRUE(shown.empty()) << "a retry was reported: " << shown.front();
+}
+
+TEST_F(ReconnectTest, TickedAFailedOpenAtStartUpIsRetriedUntilTheDeviceIsThere) {
+  StartWindow(true);
+  // Start-up reports its failed open as it always does; the retries after it are quiet.
+  ASSERT_EQ(shown,
+            (std::vector<std::string>{"beep", "message:\u3000ＣＯＭポート初期化 ＮＧ\u3000"}));
+  shown.clear();
+
+  DeviceComesBack();
+  EXPECT_LE(RunUntil([&] { return Receiving(); }), kResumeWithin);
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ReconnectTest, UntickedNothingIsRetried) {
+  DeviceComesBack();
+  StartWindow(false);
+  ASSERT_LT(RunUntil([&] { return Receiving(); }), kPatience);
+  DeviceGoesAway();
+  ASSERT_LT(RunUntil([&] { return form->SerialPort.Opened == 0 && form->NoSignalMs == 0; }),
+            kPatience);
+  DeviceComesBack();
+
+  // Well past the time a ticked retry takes, the port stays closed and nothing comes in.
+  RunUntil([&] { return form->SerialPort.Opened != 0 || form->NoSignalMs > 0; }, kResumeWithin);
+  EXPECT_EQ(form->SerialPort.Opened, 0);
+  EXPECT_EQ(form->NoSignalMs, 0);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_LT(longestGap, kLongestTickGap);
+}
+
+}  // namespace
