@@ -1,5 +1,6 @@
 #include "app/Controls.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -67,28 +68,42 @@ EditCombo::EditCombo(QWidget* parent, const QString& text, const QStringList& it
     : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
+  // The text shown is always what was typed or picked: no completion inside the text.
+  setCompleter(nullptr);
   addItems(items);
   SetText(text);
-  connect(this, &QComboBox::activated, this, [this] {
-    if (!enterHeld_) emit Change();
-  });
-  connect(lineEdit(), &QLineEdit::textEdited, this, &EditCombo::Change);
-  lineEdit()->installEventFilter(this);
+  // Qt reports a typed text that matches an item as a pick of that item when editing ends; only
+  // real picks (from the list, by the arrow keys, by the wheel) may count as picks here.
+  disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
+  connect(this, &QComboBox::activated, this, &EditCombo::Take);
+  connect(lineEdit(), &QLineEdit::returnPressed, this, &EditCombo::Take);
 }
 
-bool EditCombo::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    enterHeld_ = key == Qt::Key_Return || key == Qt::Key_Enter;
-  } else if (watched == lineEdit() && event->type() == QEvent::KeyRelease) {
-    enterHeld_ = false;
-  }
-  return QComboBox::eventFilter(watched, event);
+void EditCombo::focusOutEvent(QFocusEvent* event) {
+  QComboBox::focusOutEvent(event);
+  // The focus leaves the box when the user moves on inside the window; its own drop-down list
+  // opening, or the whole window losing the focus, is no leaving.
+  const Qt::FocusReason reason = event->reason();
+  if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
+  if (Text() != taken_) Take();
+}
+
+void EditCombo::Take() {
+  taken_ = Text();
+  emit Change();
 }
 
 void EditCombo::SetText(const QString& text) {
   const QSignalBlocker quiet(this);
   const QSignalBlocker quietEdit(lineEdit());
+  ShowText(text);
+  taken_ = text;
+}
+
+void EditCombo::ShowText(const QString& text) {
+  // The current item follows the text, so that the arrow keys pick the item next to the one
+  // shown; a text that is no item selects none.
+  setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
   setEditText(text);
 }
 
@@ -98,7 +113,7 @@ void EditCombo::SetItems(const QStringList& items) {
   const QString shown = currentText();
   clear();
   addItems(items);
-  setEditText(shown);
+  ShowText(shown);
 }
 
 TrackBar::TrackBar(QWidget* parent, Qt::Orientation orientation, int minimum, int maximum,

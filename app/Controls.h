@@ -2,8 +2,9 @@
 // The front panel's control kinds, on Qt widgets, with the event rules the panel relies on:
 // - a check box's Click fires at every change of its tick, by the user or by the program;
 // - a drop-down list's Change fires only when the user selects an item;
-// - an editable combo box's Change fires when the user picks an item and at every edit of its text,
-//   never when the program sets the text;
+// - an editable combo box's Change fires when the user takes an entry: picks an item, presses
+//   Return or Enter, or moves the focus out of the box with a text other than the one last taken;
+//   never while typing and never when the program sets the text. There is no inline completion;
 // - a track bar's Change fires for every movement by mouse or keyboard and once more when the
 //   movement ends, never when the program sets the position (which clamps it to the range).
 
@@ -65,16 +66,18 @@ class EditCombo : public QComboBox {
  public:
   EditCombo(QWidget* parent, const QString& text, const QStringList& items);
   QString Text() const { return currentText(); }
-  void SetText(const QString& text);        ///< no Change
+  void SetText(const QString& text);        ///< no Change; the text counts as taken
   void SetItems(const QStringList& items);  ///< the shown text stays as it was; no Change
  signals:
   void Change();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  bool enterHeld_ = false;  ///< Enter in the text: Qt reports it as a pick, but nothing was picked
+  void Take();  ///< the shown text becomes the one taken, and Change fires
+  void ShowText(const QString& text);
+  QString taken_;  ///< the text last taken or set by the program
 };
 
 class TrackBar : public QSlider {

@@ -1,15 +1,44 @@
 // Choosing and opening the serial port from the setup panel.
 
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
 #include "app/KARUmain.h"
 #include "app/PlatformHooks.h"
+#include "serial/PortFailureText.h"
+#include "serial/SettingText.h"
 
 namespace {
 
 const char kPortOk[] = "\u3000ＣＯＭポート初期化 ＯＫ\u3000";
 const char kPortNg[] = "\u3000ＣＯＭポート初期化 ＮＧ\u3000";
+constexpr std::string_view kDevicePrefix = "/dev/";
 
 std::string StdText(const QString& text) {
   return text.toStdString();
+}
+
+// The port name as the port keeps it: what follows "/dev/" in its device path.
+std::string_view NameInUse(const ::SerialPort& port) {
+  return std::string_view(port.DevicePath).substr(kDevicePrefix.size());
+}
+
+// Whether the port is open, with the name and the speed that the two boxes give.
+bool BoxesNameThePortInUse(const ::SerialPort& port, const EditCombo& name, const EditCombo& baud) {
+  if (port.Opened != 1) return false;  // closed, failed or hung up: any entry opens again
+  const std::string typedName = StdText(name.Text());
+  const std::string_view keptName = std::string_view(typedName).substr(
+      0, std::min(typedName.size(), ::SerialPort::kMaxNameChars));
+  const auto typedBaud = static_cast<std::uint32_t>(LeadingDecimal(StdText(baud.Text())));
+  return keptName == NameInUse(port) && typedBaud == port.BaudRate;
+}
+
+// The boxes show the name and the speed the port was last opened with.
+void ShowPortInUse(const ::SerialPort& port, EditCombo& name, EditCombo& baud) {
+  const std::string_view kept = NameInUse(port);
+  name.SetText(QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size())));
+  baud.SetText(QString::number(static_cast<std::int32_t>(port.BaudRate)));
 }
 
 }  // namespace
@@ -32,17 +61,27 @@ void TForm1::OpenPort(bool report) {
   SerialPort.SetXonChar(17);
   SerialPort.SetXoffChar(19);
   const bool ok = SerialPort.Open();
-  if (!ok) report = true;  // a failure is always reported
+  if (!ok) {
+    // The box says only NG; why, and what to do, is for the user who looks here.
+    const std::string line =
+        PortFailureLine(SerialPort.DevicePath, SerialPort.LastFailure(), SerialPort.BaudRate);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    report = true;  // a failure is always reported
+  }
   if (report) {
     Platform().Beep();
     Platform().ShowMessage(QString::fromUtf8(ok ? kPortOk : kPortNg));
   }
 }
 
+// A taken entry of either box: reopen once with its report, unless it names the port in use.
 void TForm1::ComboBox1Change(QObject*) {
-  OpenPort(true);
+  if (!BoxesNameThePortInUse(SerialPort, *ComboBox1, *CB_Br1)) OpenPort(true);
+  ShowPortInUse(SerialPort, *ComboBox1, *CB_Br1);
 }
 
 void TForm1::CB_Br1Change(QObject*) {
-  OpenPort(true);
+  if (!BoxesNameThePortInUse(SerialPort, *ComboBox1, *CB_Br1)) OpenPort(true);
+  ShowPortInUse(SerialPort, *ComboBox1, *CB_Br1);
 }

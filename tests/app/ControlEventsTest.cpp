@@ -55,37 +55,98 @@ TEST_F(ControlEventsTest, DropDownListTakesAnyIndexAsNothingSelectedOutsideTheLi
   EXPECT_EQ(change.count(), 0);
 }
 
-TEST_F(ControlEventsTest, EditComboChangesAtEveryUserEditAndPickButNotFromTheProgram) {
-  auto* box = new EditCombo(host.get(), "CB_Br1", {"38400", "57600"});
-  QSignalSpy change(box, &EditCombo::Change);
-  EXPECT_EQ(box->Text(), "CB_Br1");
+// An editable box with a neighbour to move the focus to, in a window that has the focus.
+class EditComboTest : public ControlEventsTest {
+ protected:
+  void SetUp() override {
+    ControlEventsTest::SetUp();
+    box = new EditCombo(host.get(), "57600", {"38400", "57600"});
+    box->setGeometry(10, 10, 100, 20);
+    neighbour = new QLineEdit(host.get());
+    neighbour->setGeometry(10, 40, 100, 20);
+    host->show();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    box->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(box->hasFocus());
+    change = std::make_unique<QSignalSpy>(box, &EditCombo::Change);
+  }
 
-  box->SetText("57600");
-  box->SetItems({"9600", "19200", "38400"});
-  EXPECT_EQ(box->Text(), "57600");  // new items leave the shown text alone
-  EXPECT_EQ(box->count(), 3);
-  EXPECT_EQ(change.count(), 0);
+  /// The user replaces the text by typing, keys going where the window sends them.
+  void Type(const QString& text) {
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+  }
 
-  box->lineEdit()->clear();
-  QTest::keyClicks(box->lineEdit(), "115");
-  EXPECT_EQ(box->Text(), "115");
-  EXPECT_EQ(change.count(), 3);  // one per typed character
+  EditCombo* box = nullptr;
+  QLineEdit* neighbour = nullptr;
+  std::unique_ptr<QSignalSpy> change;
+};
 
-  QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
-  EXPECT_EQ(change.count(), 4);
-
-  emit box->activated(1);  // the user picks "19200" from the open list
-  EXPECT_EQ(change.count(), 5);
+TEST_F(EditComboTest, TypingIsTakenWhenReturnOrEnterEndsIt) {
+  Type("115200");
+  EXPECT_EQ(box->Text(), "115200");
+  EXPECT_EQ(change->count(), 0);  // nothing while typing
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(change->count(), 1);
+  Type("9600");
+  QTest::keyClick(box, Qt::Key_Enter);
+  EXPECT_EQ(change->count(), 2);
+  EXPECT_EQ(box->Text(), "9600");
 }
 
-TEST_F(ControlEventsTest, EditComboEnterIsNeitherAnEditNorAPick) {
-  auto* box = new EditCombo(host.get(), "57600", {"38400", "57600"});
-  QSignalSpy change(box, &EditCombo::Change);
-  QTest::keyClick(box->lineEdit(), Qt::Key_Return);  // Qt reports this as choosing "57600"
-  QTest::keyClick(box->lineEdit(), Qt::Key_Enter);
-  EXPECT_EQ(change.count(), 0);
-  emit box->activated(0);  // a real pick afterwards still counts
-  EXPECT_EQ(change.count(), 1);
+TEST_F(EditComboTest, LeavingTheBoxTakesOnlyATextOtherThanTheOneLastTaken) {
+  QTest::keyClick(box, Qt::Key_Tab);  // nothing edited: the text matching item 1 is no pick
+  EXPECT_FALSE(box->hasFocus());
+  EXPECT_EQ(change->count(), 0);
+
+  box->setFocus(Qt::TabFocusReason);
+  Type("38400");
+  neighbour->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(change->count(), 1);
+  EXPECT_EQ(box->Text(), "38400");
+
+  box->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(box, Qt::Key_Return);  // Return always takes: the handler judges the text
+  neighbour->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(change->count(), 2);
+}
+
+TEST_F(EditComboTest, TextSetByTheProgramIsNeverAChangeAndCountsAsTaken) {
+  box->SetText("19200");
+  box->SetItems({"9600", "19200", "38400"});
+  EXPECT_EQ(box->Text(), "19200");  // new items leave the shown text alone
+  EXPECT_EQ(box->count(), 3);
+  neighbour->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(change->count(), 0);
+}
+
+TEST_F(EditComboTest, NoCompletionInsideTheText) {
+  Type("5");
+  EXPECT_EQ(box->Text(), "5");
+  EXPECT_EQ(box->lineEdit()->selectedText(), "");
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(box->Text(), "5");
+  EXPECT_EQ(change->count(), 1);
+}
+
+TEST_F(EditComboTest, APickIsTakenAtOnce) {
+  QTest::keyClick(box, Qt::Key_Up);  // from the list: "38400", above "57600"
+  EXPECT_EQ(box->Text(), "38400");
+  EXPECT_EQ(change->count(), 1);
+  emit box->activated(1);  // a pick from the open list
+  EXPECT_EQ(change->count(), 2);
+  neighbour->setFocus(Qt::MouseFocusReason);  // already taken
+  EXPECT_EQ(change->count(), 2);
+}
+
+TEST_F(EditComboTest, TheWindowLosingTheFocusIsNoLeaving) {
+  Type("384");
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_EQ(change->count(), 0);
 }
 
 TEST_F(ControlEventsTest, TrackBarWheelStepIsAMovementAndItsEnd) {

@@ -1,12 +1,18 @@
-// The window's serial port handling against a pseudo-terminal: the report after opening, the
-// reopen at every user edit of the port and speed boxes, and nothing opened by the program's own
-// changes of their texts.
+// The window's serial port handling against a pseudo-terminal: the report after opening, one
+// reopen and one report for each entry the user takes in the port and speed boxes, nothing opened
+// by the program's own changes of their texts, and the cause of a failure on standard error.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QLineEdit>
 #include <QTest>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "serial/PortFailureText.h"
+#include "serial/TerminalDevice.h"
 #include "tests/app/FormFixture.h"
 #include "tests/serial/SerialPortPseudoTerminal.h"
 
@@ -54,51 +60,264 @@ TEST_F(PortHandlingTest, APortThatDoesNotOpenBeepsThenShowsNgEvenWithoutReport) 
   EXPECT_EQ(shown, (std::vector<std::string>{"beep", kNg}));
 }
 
-TEST_F(PortHandlingTest, EveryUserEditOfThePortNameReopensWithItsReport) {
-  TForm1& window = MakeFormOn(device.PortName());
-  QLineEdit* edit = window.ComboBox1->lineEdit();
-
-  QTest::keyClick(edit, Qt::Key_Z);  // "pts/Nz" names no device
-  EXPECT_EQ(window.ComboBox1->Text(), DeviceName() + "z");
-  EXPECT_EQ(window.SerialPort.Opened, 0);
-  QTest::keyClick(edit, Qt::Key_Backspace);
-  EXPECT_EQ(window.SerialPort.Opened, 1);
-
-  EXPECT_EQ(shown, (std::vector<std::string>{"beep", kNg, "beep", kOk}));
+// Every open that reaches a device goes through here while a test counts.
+int deviceOpens = 0;
+int CountingOpen(const char* path, int flags) {
+  ++deviceOpens;
+  return open(path, flags);
 }
 
-TEST_F(PortHandlingTest, PickingAPortFromTheListReopensWithItsReport) {
-  TForm1& window = MakeFormOn(kMissingPort);
-  window.ComboBox1->SetItems({DeviceName(), QString::fromLatin1(kMissingPort)});
-  window.ComboBox1->setCurrentIndex(1);  // the program's own choice opens nothing
-  shown.clear();
+// One step of the user (or of the program) on a box of the "COM Port" page.
+struct Step {
+  enum Kind { Type, Return, Tab, FocusIn, PickAbove, PickBelow, ProgramSets } kind;
+  const char* text = "";  ///< what is typed or set; "$other" is a second device's name
+};
 
-  QTest::keyClick(window.ComboBox1, Qt::Key_Up);  // the user picks the item above
-  EXPECT_EQ(window.ComboBox1->Text(), DeviceName());
-  EXPECT_EQ(window.SerialPort.Opened, 1);
-  EXPECT_EQ(shown, (std::vector<std::string>{"beep", kOk}));
+struct EntryCase {
+  const char* what;
+  bool portBox;  ///< ComboBox1, else CB_Br1
+  std::vector<Step> steps;
+  int opens;                  ///< opens that reached a device
+  std::vector<bool> reports;  ///< one per report: OK (true) or NG (false)
+  const char* shownAfter;     ///< the box's text at the end; "$device", "$other" as above
+};
+
+// The window shown with its setup panel open, the focus in the chosen box, on `device` at 57600
+// baud; a second device stands by to be typed in.
+class PortEntryTest : public PortHandlingTest, public testing::WithParamInterface<EntryCase> {
+ protected:
+  void SetUp() override {
+    PortHandlingTest::SetUp();
+    ASSERT_TRUE(other.Ready());
+    TForm1& window = MakeFormOn(device.PortName());
+    ASSERT_EQ(window.SerialPort.Opened, 1);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.PB_SETTING->click();
+    box = GetParam().portBox ? window.ComboBox1 : window.CB_Br1;
+    box->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(box->hasFocus());
+    window.ComboBox1->SetItems({QString::fromStdString(other.PortName()), DeviceName()});
+    deviceOpens = 0;
+    SetDeviceOpenCall(&CountingOpen);
+  }
+  void TearDown() override {
+    SetDeviceOpenCall(nullptr);
+    PortHandlingTest::TearDown();
+  }
+
+  QString Expand(const char* text) const {
+    const std::string wanted = text;
+    if (wanted == "$device") return DeviceName();
+    if (wanted == "$other") return QString::fromStdString(other.PortName());
+    return QString::fromUtf8(text);
+  }
+
+  void Run(const Step& step) {
+    switch (step.kind) {
+      case Step::Type:
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, Expand(step.text));
+        break;
+      case Step::Return:
+        QTest::keyClick(box, Qt::Key_Return);
+        break;
+      case Step::Tab:
+        QTest::keyClick(box, Qt::Key_Tab);
+        break;
+      case Step::FocusIn:
+        box->setFocus(Qt::MouseFocusReason);
+        break;
+      case Step::PickAbove:
+        QTest::keyClick(box, Qt::Key_Up);
+        break;
+      case Step::PickBelow:
+        QTest::keyClick(box, Qt::Key_Down);
+        break;
+      case Step::ProgramSets:
+        box->SetText(Expand(step.text));
+        break;
+    }
+  }
+
+  PseudoTerminal other;
+  EditCombo* box = nullptr;
+};
+
+TEST_P(PortEntryTest, EachTakenEntryReopensOnceAndReportsOnce) {
+  for (const Step& step : GetParam().steps) Run(step);
+
+  std::vector<std::string> expected;
+  for (bool ok : GetParam().reports) {
+    expected.push_back("beep");
+    expected.push_back(ok ? kOk : kNg);
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(deviceOpens, GetParam().opens);
+  EXPECT_EQ(box->Text(), Expand(GetParam().shownAfter));
+  if (!GetParam().reports.empty()) {
+    // After a taken change the boxes show what the port was last opened with.
+    EXPECT_EQ(form->ComboBox1->Text().toStdString(), std::string(form->SerialPort.DevicePath + 5));
+    EXPECT_EQ(form->CB_Br1->Text(), QString::number(form->SerialPort.BaudRate));
+  }
 }
 
-TEST_F(PortHandlingTest, SpeedTypedAs9600OpensAt9600WithTwoMillisecondsPerByte) {
-  TForm1& window = MakeFormOn(device.PortName());
-  window.CB_Br1->SetText(QStringLiteral("960"));
-  QTest::keyClick(window.CB_Br1->lineEdit(), Qt::Key_0);
+using S = Step;
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PortEntryTest,
+    testing::Values(
+        EntryCase{
+            "SpeedTypedWithReturn", false, {{S::Type, "38400"}, {S::Return}}, 1, {true}, "38400"},
+        EntryCase{
+            "SpeedTypedThenFocusLeaves", false, {{S::Type, "38400"}, {S::Tab}}, 1, {true}, "38400"},
+        EntryCase{"SpeedTypedNotFinished", false, {{S::Type, "38400"}}, 0, {}, "38400"},
+        EntryCase{"FocusInAndOutWithoutAnEdit",
+                  false,
+                  {{S::Tab}, {S::FocusIn}, {S::Tab}},
+                  0,
+                  {},
+                  "57600"},
+        EntryCase{"SpeedInUseTypedAgain",
+                  false,
+                  {{S::Type, "57600"}, {S::Return}, {S::Tab}},
+                  0,
+                  {},
+                  "57600"},
+        EntryCase{"SpeedWithTrailingWordsShowsTheSpeedOpened",
+                  false,
+                  {{S::Type, "38400 baud"}, {S::Return}},
+                  1,
+                  {true},
+                  "38400"},
+        EntryCase{
+            "SpeedThatFailsShowsWhatWasTried", false, {{S::Type, "0"}, {S::Tab}}, 1, {false}, "0"},
+        EntryCase{"ReturnTwiceReopensOnce",
+                  false,
+                  {{S::Type, "38400"}, {S::Return}, {S::Return}, {S::Tab}},
+                  1,
+                  {true},
+                  "38400"},
+        EntryCase{"SpeedPickedFromTheList", false, {{S::PickAbove}}, 1, {true}, "38400"},
+        EntryCase{"ProgramSetTextThenFocusLeaves",
+                  false,
+                  {{S::ProgramSets, "38400"}, {S::Tab}},
+                  0,
+                  {},
+                  "38400"},
+        EntryCase{"PortTypedKeyByKeyAndFinished",
+                  true,
+                  {{S::Type, "$other"}, {S::Return}},
+                  1,
+                  {true},
+                  "$other"},
+        EntryCase{"PortMissingThenFocusLeaves",
+                  true,
+                  {{S::Type, kMissingPort}, {S::Tab}},
+                  0,
+                  {false},
+                  kMissingPort},
+        EntryCase{
+            "PortInUseTypedAgain", true, {{S::Type, "$device"}, {S::Return}}, 0, {}, "$device"},
+        EntryCase{"PortPickedFromTheList", true, {{S::PickAbove}}, 1, {true}, "$other"},
+        EntryCase{"PortMissingThenTheOneInUseAgain",
+                  true,
+                  {{S::Type, kMissingPort}, {S::Return}, {S::Type, "$device"}, {S::Return}},
+                  1,
+                  {false, true},
+                  "$device"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
-  EXPECT_EQ(shown, (std::vector<std::string>{"beep", kOk}));
-  EXPECT_EQ(window.SerialPort.Dcb.BaudRate, 9600u);
-  EXPECT_EQ(window.SerialPort.Timeouts.WriteTotalTimeoutMultiplier, 2u);
-}
-
-TEST_F(PortHandlingTest, PickingASpeedFromTheListReopensAtThatSpeed) {
+TEST_F(PortHandlingTest, AfterAHangUpTheSameEntryOpensAgain) {
   TForm1& window = MakeFormOn(device.PortName());
-  window.CB_Br1->setCurrentIndex(1);  // "57600", chosen by the program: nothing opens
+  ASSERT_EQ(window.SerialPort.Opened, 1);
+  QTest::keyClick(window.ComboBox1, Qt::Key_Return);  // the port in use: nothing happens
   EXPECT_TRUE(shown.empty());
 
-  QTest::keyClick(window.CB_Br1, Qt::Key_Up);  // the user picks "38400"
-  EXPECT_EQ(window.CB_Br1->Text(), QStringLiteral("38400"));
-  EXPECT_EQ(shown, (std::vector<std::string>{"beep", kOk}));
-  EXPECT_EQ(window.SerialPort.Dcb.BaudRate, 38400u);
-  EXPECT_EQ(window.SerialPort.Timeouts.WriteTotalTimeoutMultiplier, 1u);
+  device.HangUp();
+  window.Poll();  // the next tick reads, and sees the hang-up
+  EXPECT_TRUE(window.SerialPort.HungUp());
+  EXPECT_EQ(window.SerialPort.Handle, SerialPort::kInvalidHandle);
+  QTest::keyClick(window.ComboBox1, Qt::Key_Return);          // no longer in use: it is tried again
+  EXPECT_EQ(shown, (std::vector<std::string>{"beep", kNg}));  // the pseudo-terminal is gone
+}
+
+// Each failed open writes one line on standard error: the device, why, and what to do.
+struct CauseCase {
+  const char* what;
+  const char* port;  ///< "$device" for the pseudo-terminal, "$file" for a plain file
+  const char* baud;
+  bool heldElsewhere;
+  const char* cause;
+};
+
+class FailureLineTest : public PortHandlingTest, public testing::WithParamInterface<CauseCase> {
+ protected:
+  void TearDown() override {
+    if (!file.empty()) unlink(file.c_str());
+    PortHandlingTest::TearDown();
+  }
+  std::string file;
+};
+
+TEST_P(FailureLineTest, NamesTheDeviceTheCauseAndWhatToDo) {
+  std::string port = GetParam().port;
+  if (port == "$device") port = device.PortName();
+  if (port == "$file") {
+    port = "shm/k" + std::to_string(getpid() % 100000);  // ten characters at most
+    file = "/dev/" + port;
+    std::ofstream(file) << "not a line";
+  }
+  SerialPort holder;
+  if (GetParam().heldElsewhere) {
+    holder.SetPort(device.PortName());
+    holder.SetBaud(57600);
+    ASSERT_TRUE(holder.Open());
+  }
+  WriteSettings("[CommPort]\nPortNo=" + port + "\nBaud=" + GetParam().baud + "\n");
+  testing::internal::CaptureStderr();
+  TForm1& window = MakeForm();
+  const std::string errors = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(window.SerialPort.Opened, 0);
+  EXPECT_EQ(shown, (std::vector<std::string>{"beep", kNg}));  // the box keeps its text
+  EXPECT_EQ(errors, "karu: /dev/" + port + ": " + GetParam().cause + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, FailureLineTest,
+    testing::Values(
+        CauseCase{"NotFound", kMissingPort, "57600", false,
+                  "not found: check the name on the \"COM Port\" page, or plug the adapter in"},
+        CauseCase{"Busy", "$device", "57600", true,
+                  "busy, held by another program: close that program, then choose the port "
+                  "again"},
+        CauseCase{"NotSerialDevice", "null", "57600", false,
+                  "not a serial device: choose a serial port such as ttyUSB0, ttyACM0 or ttyS0"},
+        CauseCase{"PlainFile", "$file", "57600", false,
+                  "not a serial device: choose a serial port such as ttyUSB0, ttyACM0 or ttyS0"},
+        CauseCase{"ControllingTerminal", "tty", "57600", false,
+                  "not a serial device: choose a serial port such as ttyUSB0, ttyACM0 or ttyS0"},
+        CauseCase{"SpeedTheLineCannotTake", "$device", "0", false,
+                  "the line cannot take the speed 0: choose another speed, such as 57600"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(PortFailureLineTest, PermissionAndAnyOtherCauseSayWhatToDo) {
+  EXPECT_EQ(PortFailureLine("/dev/ttyUSB0", PortFailure::Permission, 57600),
+            "karu: /dev/ttyUSB0: permission denied: add yourself to the group dialout, then log "
+            "in again");
+  EXPECT_EQ(PortFailureLine("/dev/ttyUSB0", PortFailure::Other, 57600),
+            "karu: /dev/ttyUSB0: could not be opened: check the device, then choose the port "
+            "again");
+  // A typed control character cannot break the line in two.
+  EXPECT_EQ(PortFailureLine("/dev/a\nb", PortFailure::NotFound, 57600).find('\n'),
+            std::string::npos);
+}
+
+TEST_F(PortHandlingTest, AnOpenThatSucceedsWritesNothing) {
+  testing::internal::CaptureStderr();
+  MakeFormOn(device.PortName());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(PortHandlingTest, TextsSetByTheProgramOpenNothing) {

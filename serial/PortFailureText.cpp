@@ -1,0 +1,38 @@
+#include "serial/PortFailureText.h"
+
+namespace {
+
+std::string PrintablePath(const char* devicePath) {
+  std::string path = devicePath != nullptr ? devicePath : "";
+  for (char& c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return path;
+}
+
+std::string CauseAndRemedy(PortFailure cause, std::uint32_t baud) {
+  switch (cause) {
+    case PortFailure::NotFound:
+      return "not found: check the name on the \"COM Port\" page, or plug the adapter in";
+    case PortFailure::Permission:
+      return "permission denied: add yourself to the group dialout, then log in again";
+    case PortFailure::Busy:
+      return "busy, held by another program: close that program, then choose the port again";
+    case PortFailure::NotSerial:
+      return "not a serial device: choose a serial port such as ttyUSB0, ttyACM0 or ttyS0";
+    case PortFailure::BadSpeed:
+      return "the line cannot take the speed " + std::to_string(static_cast<std::int32_t>(baud)) +
+             ": choose another speed, such as 57600";
+    case PortFailure::None:
+    case PortFailure::Other:
+      break;
+  }
+  return "could not be opened: check the device, then choose the port again";
+}
+
+}  // namespace
+
+std::string PortFailureLine(const char* devicePath, PortFailure cause, std::uint32_t baud) {
+  return "karu: " + PrintablePath(devicePath) + ": " + CauseAndRemedy(cause, baud);
+}
