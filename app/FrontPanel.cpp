@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/KARUmain.h"
+#include "app/TriggerLamp.h"
 #include "scope/AcquisitionCycle.h"
 
 namespace {
@@ -234,12 +235,8 @@ void TForm1::BuildTriggerGroup() {
                                            QStringLiteral("SINGLE")}),
                     "CB_TRG_MD", 43, 85, 68, 20, 2);
   ItemHeight(CB_TRG_MD, 12);
-  RB_TRGD = Place(new QRadioButton(QStringLiteral("Trg"), box), "RB_TRGD", 41, 107, 43, 17, 4);
-  RB_TRGD->setAutoExclusive(false);
+  RB_TRGD = Place(new TriggerLamp(QStringLiteral("Trg"), box), "RB_TRGD", 41, 107, 43, 17, 4);
   RB_TRGD->setFont(FixedGothic(12));
-  // The lamp fills its own background with the box's colour (its palette follows the box), so
-  // lighting it repaints the lamp alone, not the group box beneath it.
-  RB_TRGD->setAutoFillBackground(true);
   PB_RES = Button(box, "PB_RES", QStringLiteral("Res."), 81, 107, 28, 17, 5);
   // Created after the bar, so it covers the bar's upper end.
   StaticText5 = StaticText(box, "StaticText5", QStringLiteral("Level"), 4, 12, 31, 16, 6, false,

@@ -1,0 +1,229 @@
+// What the window shows of the scope screen and the "Trg" lamp, pixel for pixel, and that only
+// what changed is repainted: the real window, shown on the offscreen platform, whose backing store
+// is what a user would see.
+
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <vector>
+
+#include "app/ScreenImage.h"
+#include "tests/app/FormFixture.h"
+
+namespace {
+
+constexpr int kPixels = kScreenWidth * kScreenHeight;
+
+std::vector<std::uint32_t> Pixels(std::uint32_t value) {
+  return std::vector<std::uint32_t>(kPixels, value);
+}
+
+struct ChangedRowsCase {
+  const char* Name;
+  std::vector<int> ChangedPixels;  ///< indexes into the picture
+  int First;
+  int Last;
+};
+
+class ChangedRowsTest : public ::testing::TestWithParam<ChangedRowsCase> {};
+
+TEST_P(ChangedRowsTest, SpanTheFirstToTheLastRowThatDiffers) {
+  const ChangedRowsCase& c = GetParam();
+  const auto shown = Pixels(0xFF000040u);
+  auto picture = shown;
+  for (int index : c.ChangedPixels) picture[index] = 0xFFFFFF00u;
+  const RowSpan rows = ChangedRows(picture.data(), shown.data());
+  EXPECT_EQ(rows.First, c.First);
+  EXPECT_EQ(rows.Last, c.Last);
+  EXPECT_EQ(rows.Empty(), c.ChangedPixels.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ChangedRowsTest,
+    ::testing::Values(
+        ChangedRowsCase{"Identical", {}, kScreenHeight, kScreenHeight - 1},
+        ChangedRowsCase{"FirstPixel", {0}, 0, 0},
+        ChangedRowsCase{"LastPixel", {kPixels - 1}, kScreenHeight - 1, kScreenHeight - 1},
+        ChangedRowsCase{"EndOfOneRow", {75 * kScreenWidth + kScreenWidth - 1}, 75, 75},
+        ChangedRowsCase{"TwoRowsApart", {12 * kScreenWidth + 5, 200 * kScreenWidth + 300}, 12, 200},
+        ChangedRowsCase{"TopAndBottom", {3, kPixels - 3}, 0, kScreenHeight - 1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+/// Records the region of every paint event the screen widget gets.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+  std::vector<QRegion> painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      painted.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
+
+class ScreenPresentTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    MakeForm();
+    form->Timer1->stop();  // only the redraws the test makes
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Settle();
+  }
+
+  /// Lets the event loop present what is pending and repaint; bounded.
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  /// What the window shows: its backing store, as the platform would put it on the screen.
+  QImage ShownWindow() const {
+    return form->screen()
+        ->grabWindow(form->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
+  /// What the window shows where the screen widget lies, as 0x00BBGGRR colours.
+  std::vector<std::uint32_t> ShownScreen() const {
+    const QPoint at = form->Image1->mapTo(form.get(), QPoint(0, 0));
+    const QImage window = ShownWindow();
+    std::vector<std::uint32_t> colours;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const QRgb pixel = window.pixel(at.x() + x, at.y() + y);
+        colours.push_back(
+            static_cast<std::uint32_t>(qRed(pixel) | qGreen(pixel) << 8 | qBlue(pixel) << 16));
+      }
+    }
+    return colours;
+  }
+
+  std::vector<std::uint32_t> PictureColours() const {
+    std::vector<std::uint32_t> colours;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x)
+        colours.push_back(form->Image1->Picture().ColorAt(x, y));
+    }
+    return colours;
+  }
+
+  /// Channel 1 flat at `level` over the first `count` slots; channel 2 empty.
+  void Trace(int level, int count) {
+    for (int slot = 0; slot < count; ++slot) form->SampleStore.Ch1.Samples[slot] = level;
+    form->SampleStore.Ch1.LastIndex = count;
+    form->SampleStore.Ch2.LastIndex = 0;
+  }
+};
+
+TEST_F(ScreenPresentTest, AnUnchangedPictureIsNotPresentedAgain) {
+  PaintRecorder recorder(form->Image1);
+  for (int i = 0; i < 3; ++i) {
+    form->ClearScreen();  // what the no-signal rule does at every tick
+    Settle();
+  }
+  Trace(50, 100);
+  form->RefreshScreen();
+  Settle();
+  const std::size_t afterTrace = recorder.painted.size();
+  form->RefreshScreen();
+  Settle();
+
+  EXPECT_EQ(afterTrace, 1u) << "the grid was already shown; only the trace is new";
+  EXPECT_EQ(recorder.painted.size(), afterTrace) << "the same trace again";
+  EXPECT_EQ(ShownScreen(), PictureColours());
+}
+
+TEST_F(ScreenPresentTest, OnlyTheRowsThatChangedAreRepainted) {
+  PaintRecorder recorder(form->Image1);
+  Trace(50, 100);  // a flat line on row 75
+  form->RefreshScreen();
+  Settle();
+  ASSERT_EQ(recorder.painted.size(), 1u);
+  EXPECT_EQ(recorder.painted[0], QRegion(0, 75, kScreenWidth, 1));
+
+  Trace(-10, 100);  // moves from row 75 to row 135
+  form->RefreshScreen();
+  Settle();
+  ASSERT_EQ(recorder.painted.size(), 2u);
+  EXPECT_EQ(recorder.painted[1], QRegion(0, 75, kScreenWidth, 135 - 75 + 1));
+  EXPECT_EQ(ShownScreen(), PictureColours());
+}
+
+TEST_F(ScreenPresentTest, TwoRedrawsBeforeTheLoopRunsPresentOnce) {
+  PaintRecorder recorder(form->Image1);
+  Trace(50, 100);
+  form->RefreshScreen();
+  Trace(20, 100);
+  form->RefreshScreen();
+  Settle();
+  ASSERT_EQ(recorder.painted.size(), 1u);
+  EXPECT_EQ(recorder.painted[0], QRegion(0, 105, kScreenWidth, 1)) << "row 75 never showed";
+  EXPECT_EQ(ShownScreen(), PictureColours());
+}
+
+// The setup panel covers part of the screen; what changed beneath it shows once it is closed.
+TEST_F(ScreenPresentTest, WhatChangedUnderTheSetupPanelShowsWhenItCloses) {
+  form->PB_SETTINGClick(form->PB_SETTING);  // open
+  Settle();
+  Trace(40, 249);
+  form->RefreshScreen();
+  Settle();
+  Trace(-40, 249);
+  form->RefreshScreen();
+  Settle();
+  form->PB_SETTINGClick(form->PB_SETTING);  // close
+  Settle();
+  EXPECT_EQ(ShownScreen(), PictureColours());
+}
+
+// A grab paints the widget into an image of its own; the window must still be told what changed.
+TEST_F(ScreenPresentTest, AGrabIsNotTakenForWhatTheWindowShows) {
+  Trace(50, 100);
+  form->DrawGrid(form->Image1);
+  form->DrawTraces(form->Image1);
+  form->Image1->grab();
+  form->Image1->Present();
+  Settle();
+  EXPECT_EQ(ShownScreen(), PictureColours());
+}
+
+// The lamp repaints alone, painting its group box's look beneath itself; in the window it must look
+// exactly as a plain radio button that lets the box show through, after it has gone on and off,
+// lit or not, in the default and in another knob colour.
+TEST_F(ScreenPresentTest, TheLampLooksAsIfItsGroupBoxShowedThrough) {
+  QRadioButton plain(form->RB_TRGD->text(), form->GB_TRIG);
+  plain.setAutoExclusive(false);
+  plain.setFont(form->RB_TRGD->font());
+  plain.setGeometry(form->RB_TRGD->geometry());
+  plain.stackUnder(form->RB_TRGD);  // the lamp's place among the box's controls
+  form->PB_RES->hide();             // as every tick hides it outside SINGLE
+  const QRect lampInWindow(form->RB_TRGD->mapTo(form.get(), QPoint(0, 0)), form->RB_TRGD->size());
+  for (const std::uint32_t knob : {form->ColorKnob, std::uint32_t{0x00205080}}) {
+    form->ColorKnob = knob;
+    form->ApplyColors();
+    for (const bool lit : {false, true}) {
+      form->RB_TRGD->hide();
+      plain.setChecked(lit);
+      plain.show();
+      Settle();
+      const QImage reference = ShownWindow().copy(lampInWindow);
+      plain.hide();
+      form->RB_TRGD->show();
+      for (const bool state : {!lit, lit, !lit, lit}) {
+        form->RB_TRGD->setChecked(state);
+        Settle();
+      }
+      EXPECT_EQ(ShownWindow().copy(lampInWindow), reference)
+          << "knob colour " << knob << (lit ? ", lit" : ", dark");
+    }
+  }
+}
+
+}  // namespace
