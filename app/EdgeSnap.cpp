@@ -29,10 +29,22 @@ void TForm1::CB_SNAPClick(QObject*) {
 }
 
 // X11 tells of moves but not of their end: a move restarts a short timer, and the move has ended
-// when it runs out while no mouse button is held.
+// when it runs out while no mouse button is held. Only the user's move counts: one made with a
+// mouse button held, or one that leaves the pointer on the window's frame, where the user grabs it
+// (a window manager that moves only the outline tells of the move once, after the drop). The window
+// manager placing the window as it maps it, or a program moving it, is not tested.
 void TForm1::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  if (Ready && isVisible()) moveEndTimer_.start();
+  if (!Ready || !isVisible()) return;
+  const PointerState pointer = QueryPointer();
+  const bool onFrame =
+      frameGeometry().contains(pointer.Position) && !geometry().contains(pointer.Position);
+  if (moveEndTimer_.isActive() || pointer.ButtonHeld || onFrame) {
+    moveEndTimer_.start();
+    centredWithFrame_ = QSize();  // the user places the window from now on
+  } else {
+    RecentreOnceFramed();
+  }
 }
 
 void TForm1::CheckMoveEnded() {

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QWindow>
 
 #include "app/CommandLine.h"
 #include "app/ExceptionDisplay.h"
@@ -38,6 +39,11 @@ TForm1::TForm1() : QWidget(nullptr), clock_(&gSystemClock) {
   moveEndTimer_.setInterval(kMoveSettleMs);
   connect(&moveEndTimer_, &QTimer::timeout, this,
           [this] { RunGuarded([this] { CheckMoveEnded(); }); });
+  framePollTimer_.setInterval(kFramePollMs);
+  connect(&framePollTimer_, &QTimer::timeout, this, [this] {
+    RunGuarded([this] { RecentreOnceFramed(); });
+    if (centredWithFrame_.isEmpty() || ++framePolls_ >= kFramePolls) framePollTimer_.stop();
+  });
   // The creation event: an exception skips the remaining steps, and the window still opens.
   RunGuarded([this] { FormCreate(this); });
 }
@@ -76,8 +82,28 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!centreOnFirstShow_ || event->spontaneous()) return;
   centreOnFirstShow_ = false;
+  centredWithFrame_ = CentreOnScreen();
+  framePolls_ = 0;
+  framePollTimer_.start();
+}
+
+// A window manager frames the window only after it is shown, and Qt may tell of it by no event:
+// centre once more when the frame's size turns out otherwise than the centring took it.
+void TForm1::RecentreOnceFramed() {
+  if (centredWithFrame_.isEmpty() || FrameSize() == centredWithFrame_) return;
+  centredWithFrame_ = QSize();
+  CentreOnScreen();
+}
+
+QSize TForm1::FrameSize() const {
+  const QWindow* window = windowHandle();
+  return window ? size().grownBy(window->frameMargins()) : frameGeometry().size();
+}
+
+QSize TForm1::CentreOnScreen() {
   const QSize screen = Platform().PrimaryScreenSize();
-  const QRect frame = frameGeometry();
+  const QSize frame = FrameSize();
   move(CentredCoordinate(screen.width(), frame.width()),
        CentredCoordinate(screen.height(), frame.height()));
+  return frame;
 }

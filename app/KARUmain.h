@@ -210,12 +210,25 @@ class TForm1 : public QWidget {
   void ConnectHandlers();
   void ChangeColor(std::uint32_t& color);
   void CheckMoveEnded();
+  /// Centres the whole window, frame included, on the primary screen; the frame size it used.
+  QSize CentreOnScreen();
+  void RecentreOnceFramed();
+  /// The whole window's size, with the frame as the window manager last told it.
+  QSize FrameSize() const;
 
   /// A move counts as ended when the window has not moved for this long with no button held.
   static constexpr int kMoveSettleMs = 150;
+  /// After the first show, how often and how many times to look whether the frame is known.
+  static constexpr int kFramePollMs = 20;
+  static constexpr int kFramePolls = 100;
 
   TickClock* clock_;
   bool centreOnFirstShow_ = false;
+  /// The frame size of the centring at the first show, until the window manager's frame is known;
+  /// empty when no centring waits for it.
+  QSize centredWithFrame_;
+  QTimer framePollTimer_;
+  int framePolls_ = 0;
   QTimer moveEndTimer_;
 };
 

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "app/QuestionBox.h"
 #include "settings/ColorScheme.h"
 
 namespace {
@@ -20,8 +21,7 @@ PlatformHooks DesktopHooks() {
   hooks.Beep = [] { QApplication::beep(); };
   hooks.ShowMessage = [](const QString& text) { ShowBox(QMessageBox::NoIcon, text); };
   hooks.AskOkCancel = [](const QString& text, const QString& caption) {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok | QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+    return MakeQuestionBox(text, caption)->exec() == QMessageBox::Ok;
   };
   hooks.PickColor = [](std::uint32_t initial) -> std::optional<std::uint32_t> {
     const QColor chosen =

@@ -2,12 +2,14 @@
 
 #include <xcb/xcb.h>
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <cstdlib>
 
-bool AnyMouseButtonHeld() {
-  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-    xcb_connection_t* connection = x11->connection();
+PointerState QueryPointer() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  // The offscreen platform offers the interface without a connection.
+  if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (screen) {
       xcb_query_pointer_reply_t* reply =
@@ -16,11 +18,16 @@ bool AnyMouseButtonHeld() {
         constexpr std::uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 |
                                            XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 |
                                            XCB_BUTTON_MASK_5;
-        const bool held = (reply->mask & kButtons) != 0;
+        const PointerState state{QPoint(reply->root_x, reply->root_y),
+                                 (reply->mask & kButtons) != 0};
         std::free(reply);
-        return held;
+        return state;
       }
     }
   }
-  return QGuiApplication::mouseButtons() != Qt::NoButton;
+  return {QCursor::pos(), QGuiApplication::mouseButtons() != Qt::NoButton};
+}
+
+bool AnyMouseButtonHeld() {
+  return QueryPointer().ButtonHeld;
 }

@@ -1,11 +1,14 @@
 // The seven colours on the panel: where ApplyColors puts each, the colour buttons with OK and
 // Cancel, the Default question, and Pile holding the screen back.
 
+#include <QFontMetrics>
+#include <QMessageBox>
 #include <QPushButton>
 #include <ostream>
 #include <set>
 #include <string>
 
+#include "app/QuestionBox.h"
 #include "settings/ColorScheme.h"
 #include "tests/app/FormFixture.h"
 
@@ -198,6 +201,27 @@ TEST_F(ColorSchemeTest, DefaultAsksFirstAndRestoresTheSevenOnlyAfterOk) {
                        "Color_Grid=128\n"),
             std::string::npos)
       << saved;
+}
+
+TEST_F(ColorSchemeTest, DefaultQuestionBoxIsWideEnoughForItsWholeCaption) {
+  TestApplication();
+  const QString caption = QStringLiteral(" Set the Default Color.");
+  const auto box = MakeQuestionBox(QStringLiteral("     Are You Sure ?"), caption);
+  box->show();
+  EXPECT_EQ(box->windowTitle(), caption);
+  EXPECT_EQ(box->text(), QStringLiteral("     Are You Sure ?"));
+  EXPECT_EQ(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+  // Wider than the caption's bold title text together with the title bar's icon and buttons.
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  EXPECT_GE(box->width(), TitleBarWidth(caption));
+  EXPECT_GT(TitleBarWidth(caption), QFontMetrics(bold).horizontalAdvance(caption) + 64);
+  // Without the room the box would be narrower: the caption is what sets its width.
+  QMessageBox plain(QMessageBox::NoIcon, caption, QStringLiteral("     Are You Sure ?"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+  plain.show();
+  EXPECT_LT(plain.width(), TitleBarWidth(caption));
 }
 
 TEST_F(ColorSchemeTest, WithPileANewScreenColourShowsOnItsSwatchButNotOnTheScreen) {
