@@ -12,6 +12,8 @@ ScreenColors ColorsOf(const TForm1& form) {
 
 }  // namespace
 
+// The window's names for the screen geometry, kept for readers who look for them here; the
+// renderer calls the free functions they forward to.
 std::int32_t TForm1::SampleToX(std::int32_t s) const {
   return ::SampleToX(s);
 }
