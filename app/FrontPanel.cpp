@@ -76,9 +76,12 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, int 
   return button;
 }
 
-void ItemHeight(QComboBox* box, int height) {
-  box->setProperty("ItemHeight", height);
-}
+// A member of the window and the object name it carries.
+template <class W>
+struct Slot {
+  W*& member;
+  const char* name;
+};
 
 // A check box of the "Miscellaneous" strip: its design size is a little small for its caption in
 // the face in use ("Snap" loses its "p"). It grows right and down until the whole caption shows,
@@ -176,13 +179,11 @@ void TForm1::BuildSetupPanel() {
       StaticText(TabSheet1, "StaticText1", QStringLiteral(" Port No."), 8, 11, 57, 16, 0, true);
   ComboBox1 =
       Place(new EditCombo(TabSheet1, QStringLiteral("COM1"), {}), "ComboBox1", 72, 10, 73, 20, 1);
-  ItemHeight(ComboBox1, 12);
   StaticText2 = StaticText(TabSheet1, "StaticText2", QStringLiteral(" Baud"), 8, 34, 57, 19, 2,
                            true, FixedGothic(12));
   CB_Br1 = Place(new EditCombo(TabSheet1, QStringLiteral("CB_Br1"),
                                {QStringLiteral("38400"), QStringLiteral("57600")}),
                  "CB_Br1", 72, 34, 73, 20, 3);
-  ItemHeight(CB_Br1, 12);
 
   TabSheet2 = new QWidget;
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
@@ -224,17 +225,14 @@ void TForm1::BuildTriggerGroup() {
   L_TRG_SRC = Label(box, "L_TRG_SRC", QStringLiteral("Source"), 50, 8, 36, 12, FixedGothic(12));
   CB_TRG_CH = Place(new DropDownList(box, {QStringLiteral("CH1"), QStringLiteral("CH2")}),
                     "CB_TRG_CH", 43, 20, 68, 20, 0);
-  ItemHeight(CB_TRG_CH, 12);
   L_TRG_SLOPE = Label(box, "L_TRG_SLOPE", QStringLiteral("Slope"), 50, 40, 30, 12, FixedGothic(12));
   CB_TRG_EG = Place(new DropDownList(box, {QStringLiteral("(+)Rise"), QStringLiteral("(-)Fall")}),
                     "CB_TRG_EG", 43, 52, 68, 20, 1);
-  ItemHeight(CB_TRG_EG, 12);
   L_TRG_MODE =
       Label(box, "L_TRG_MODE", QStringLiteral("Mode"), 50, 73, 27, 12, ProportionalGothic(12));
   CB_TRG_MD = Place(new DropDownList(box, {QStringLiteral("AUTO"), QStringLiteral("NORM"),
                                            QStringLiteral("SINGLE")}),
                     "CB_TRG_MD", 43, 85, 68, 20, 2);
-  ItemHeight(CB_TRG_MD, 12);
   RB_TRGD = Place(new TriggerLamp(QStringLiteral("Trg"), box), "RB_TRGD", 41, 107, 43, 17, 4);
   RB_TRGD->setFont(FixedGothic(12));
   PB_RES = Button(box, "PB_RES", QStringLiteral("Res."), 81, 107, 28, 17, 5);
@@ -244,64 +242,98 @@ void TForm1::BuildTriggerGroup() {
 }
 
 void TForm1::BuildChannelGroup(int channel) {
-  const bool one = channel == 1;
-  QWidget* box = one ? GB_CH1 : GB_CH2;
-  auto name = [one](const char* first, const char* second) { return one ? first : second; };
+  // One channel's controls: where each goes in the window, and its object name.
+  struct ChannelControls {
+    QWidget* box;
+    std::uint32_t stripColor;  ///< until the colours load
+    Slot<Panel> strip;
+    Slot<QLabel> rangeLabel;
+    Slot<DropDownList> range;
+    int rangeHeight;
+    Slot<TrackBar> position, gain;
+    Slot<QLabel> plus, zero, minus, x25, x1;
+    Slot<QPushButton> home;
+    int homeTab;
+    Slot<CheckBox> ac;
+    Slot<QLabel> positionText;
+    int positionTextTab;
+    Slot<QLabel> gainText;
+  };
+  const ChannelControls ch1{GB_CH1,
+                            0x0000FFFF,
+                            {PanelCH1, "PanelCH1"},
+                            {L_CH1_RANGE, "L_CH1_RANGE"},
+                            {CB_RNG1, "CB_RNG1"},
+                            21,
+                            {TB_OFS1, "TB_OFS1"},
+                            {TB_GAIN1, "TB_GAIN1"},
+                            {L_CH1P, "L_CH1P"},
+                            {L_CH1Z, "L_CH1Z"},
+                            {L_CH1N, "L_CH1N"},
+                            {L_CH1X25, "L_CH1X25"},
+                            {L_CH1X1, "L_CH1X1"},
+                            {PB_Z1, "PB_Z1"},
+                            5,
+                            {CB_ACC1, "CB_ACC1"},
+                            {StaticText3, "StaticText3"},
+                            4,
+                            {StaticText6, "StaticText6"}};
+  const ChannelControls ch2{GB_CH2,
+                            0x00FFFF00,
+                            {PanelCH2, "PanelCH2"},
+                            {L_CH2_RANGE, "L_CH2_RANGE"},
+                            {CB_RNG2, "CB_RNG2"},
+                            20,
+                            {TB_OFS2, "TB_OFS2"},
+                            {TB_GAIN2, "TB_GAIN2"},
+                            {L_CH2P, "L_CH2P"},
+                            {L_CH2Z, "L_CH2Z"},
+                            {L_CH2N, "L_CH2N"},
+                            {L_CH2X25, "L_CH2X25"},
+                            {L_CH2X1, "L_CH2X1"},
+                            {PB_Z2, "PB_Z2"},
+                            4,
+                            {CB_ACC2, "CB_ACC2"},
+                            {StaticText4, "StaticText4"},
+                            5,
+                            {StaticText7, "StaticText7"}};
+  const ChannelControls& c = channel == 1 ? ch1 : ch2;
+  QWidget* box = c.box;
 
-  Panel*& strip = one ? PanelCH1 : PanelCH2;
-  strip = Place(new Panel(box), name("PanelCH1", "PanelCH2"), 40, 3, 41, 7, 2);
-  strip->setFrameStyle(QFrame::NoFrame);
-  strip->SetColor(one ? 0x0000FFFF : 0x00FFFF00);  // yellow and aqua until the colours load
+  c.strip.member = Place(new Panel(box), c.strip.name, 40, 3, 41, 7, 2);
+  c.strip.member->setFrameStyle(QFrame::NoFrame);
+  c.strip.member->SetColor(c.stripColor);  // yellow and aqua
 
-  QLabel*& rangeLabel = one ? L_CH1_RANGE : L_CH2_RANGE;
-  rangeLabel = Label(box, name("L_CH1_RANGE", "L_CH2_RANGE"), QStringLiteral("Range (/Div)"), 8, 12,
-                     67, 12, ProportionalGothic(12));
+  c.rangeLabel.member = Label(box, c.rangeLabel.name, QStringLiteral("Range (/Div)"), 8, 12, 67, 12,
+                              ProportionalGothic(12));
   const QStringList ranges = {QStringLiteral("20mV"),  QStringLiteral("50mV"),
                               QStringLiteral("100mV"), QStringLiteral("200mV"),
                               QStringLiteral("500mV"), QStringLiteral("1V"),
                               QStringLiteral("2V"),    QStringLiteral("5V")};
-  DropDownList*& range = one ? CB_RNG1 : CB_RNG2;
-  range =
-      Place(new DropDownList(box, ranges), name("CB_RNG1", "CB_RNG2"), 8, 24, 73, one ? 21 : 20, 0);
-  if (one) {
-    ItemHeight(range, 13);
-    range->setFont(FixedGothic(13));
-  } else {
-    ItemHeight(range, 12);
-  }
+  c.range.member = Place(new DropDownList(box, ranges), c.range.name, 8, 24, 73, c.rangeHeight, 0);
+  if (channel == 1) c.range.member->setFont(FixedGothic(13));
 
-  TrackBar*& position = one ? TB_OFS1 : TB_OFS2;
-  position = Place(new TrackBar(box, Qt::Vertical, 0, 200, 10), name("TB_OFS1", "TB_OFS2"), 8, 53,
-                   32, 110, 1);
-  TrackBar*& gain = one ? TB_GAIN1 : TB_GAIN2;
-  gain = Place(new TrackBar(box, Qt::Vertical, 0, 150, 10), name("TB_GAIN1", "TB_GAIN2"), 62, 53,
-               32, 110, 6);
+  c.position.member =
+      Place(new TrackBar(box, Qt::Vertical, 0, 200, 10), c.position.name, 8, 53, 32, 110, 1);
+  c.gain.member =
+      Place(new TrackBar(box, Qt::Vertical, 0, 150, 10), c.gain.name, 62, 53, 32, 110, 6);
 
-  (one ? L_CH1P : L_CH2P) = Label(box, name("L_CH1P", "L_CH2P"), QStringLiteral("+"), 3, 61, 6, 12);
-  (one ? L_CH1Z : L_CH2Z) =
-      Label(box, name("L_CH1Z", "L_CH2Z"), QStringLiteral("0"), 3, 103, 6, 12);
-  (one ? L_CH1N : L_CH2N) =
-      Label(box, name("L_CH1N", "L_CH2N"), QStringLiteral("-"), 3, 144, 6, 12);
-  QLabel*& x25 = one ? L_CH1X25 : L_CH2X25;
-  x25 = Label(box, name("L_CH1X25", "L_CH2X25"), QStringLiteral("X2.5"), 43, 62, 21, 11,
-              ProportionalGothic(11));
-  QLabel*& x1 = one ? L_CH1X1 : L_CH2X1;
-  x1 = Label(box, name("L_CH1X1", "L_CH2X1"), QStringLiteral("X1"), 49, 145, 13, 11,
-             ProportionalGothic(11));
+  c.plus.member = Label(box, c.plus.name, QStringLiteral("+"), 3, 61, 6, 12);
+  c.zero.member = Label(box, c.zero.name, QStringLiteral("0"), 3, 103, 6, 12);
+  c.minus.member = Label(box, c.minus.name, QStringLiteral("-"), 3, 144, 6, 12);
+  c.x25.member =
+      Label(box, c.x25.name, QStringLiteral("X2.5"), 43, 62, 21, 11, ProportionalGothic(11));
+  c.x1.member = Label(box, c.x1.name, QStringLiteral("X1"), 49, 145, 13, 11, ProportionalGothic(11));
 
-  QPushButton*& home = one ? PB_Z1 : PB_Z2;
-  home = Button(box, name("PB_Z1", "PB_Z2"), QStringLiteral("Home"), 8, 156, 32, 16, one ? 5 : 4);
-  home->setFont(FixedGothic(12));
-  CheckBox*& ac = one ? CB_ACC1 : CB_ACC2;
-  ac = Place(new CheckBox(box, QStringLiteral("AC")), name("CB_ACC1", "CB_ACC2"), 47, 156, 40, 17,
-             3);
+  c.home.member = Button(box, c.home.name, QStringLiteral("Home"), 8, 156, 32, 16, c.homeTab);
+  c.home.member->setFont(FixedGothic(12));
+  c.ac.member = Place(new CheckBox(box, QStringLiteral("AC")), c.ac.name, 47, 156, 40, 17, 3);
 
   // Created after the bars, so they cover the bars' upper ends.
-  (one ? StaticText3 : StaticText4) =
-      StaticText(box, name("StaticText3", "StaticText4"), QStringLiteral("Position"), 4, 45, 45, 16,
-                 one ? 4 : 5, false);
-  (one ? StaticText6 : StaticText7) = StaticText(box, name("StaticText6", "StaticText7"),
-                                                 QStringLiteral("Gain"), 68, 45, 27, 16, 7, false);
+  c.positionText.member = StaticText(box, c.positionText.name, QStringLiteral("Position"), 4, 45,
+                                     45, 16, c.positionTextTab, false);
+  c.gainText.member =
+      StaticText(box, c.gainText.name, QStringLiteral("Gain"), 68, 45, 27, 16, 7, false);
 }
 
 void TForm1::BuildHorizontalGroups() {
@@ -314,7 +346,6 @@ void TForm1::BuildHorizontalGroups() {
       QStringLiteral("500 mS"), QStringLiteral("  1  S")};
   CB_TMDIV = Place(new DropDownList(GB_HOR, timeBases), "CB_TMDIV", 4, 26, 75, 20, 0);
   CB_TMDIV->setMaxVisibleItems(15);
-  ItemHeight(CB_TMDIV, 12);
   CB_HX5 = Place(new CheckBox(GB_HOR, QStringLiteral("x5 Mag.")), "CB_HX5", 6, 47, 64, 17, 1);
   CB_HX5->setFont(ProportionalGothic(12));
   // Created after the check box, so it covers the box's lower edge.
@@ -323,7 +354,6 @@ void TForm1::BuildHorizontalGroups() {
   CB_VMODE = Place(new DropDownList(GB_VMODE, {QStringLiteral("CH1"), QStringLiteral("CH2"),
                                                QStringLiteral("BOTH")}),
                    "CB_VMODE", 4, 12, 73, 20, 0);
-  ItemHeight(CB_VMODE, 12);
   CB_VMODE->setFont(ProportionalGothic(12));
 }
 

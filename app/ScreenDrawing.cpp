@@ -1,9 +1,8 @@
 // The scope screen's redraws: the panel's Pile, V-Mode and magnifier read into the renderer.
 
-#include <algorithm>
-
 #include "app/KARUmain.h"
 #include "app/ScreenMenu.h"
+#include "app/VModeRule.h"
 #include "scope/ScreenRenderer.h"
 
 namespace {
@@ -14,6 +13,8 @@ ScreenColors ColorsOf(const TForm1& form) {
 
 }  // namespace
 
+// The window's names for the screen geometry, kept for readers who look for them here; the
+// renderer calls the free functions they forward to.
 std::int32_t TForm1::SampleToX(std::int32_t s) const {
   return ::SampleToX(s);
 }
@@ -32,16 +33,7 @@ void TForm1::DrawGrid(ScreenImage* image) {
 }
 
 void TForm1::DrawTraces(ScreenImage* image) {
-  // The selected text, compared exactly by the renderer; "no selection" is an empty text. It is
-  // copied into a small fixed buffer: every text the renderer knows is shorter than it.
-  const QString selected = CB_VMODE->Text();
-  char vmode[8];
-  const auto length = static_cast<std::size_t>(std::min<qsizetype>(selected.size(), 8));
-  for (std::size_t i = 0; i < length; ++i) {
-    const QChar c = selected.at(static_cast<qsizetype>(i));
-    vmode[i] = c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '\x7f';
-  }
-  const TraceView view{std::string_view(vmode, length), CB_HX5->Checked(), TB_HX5->Position()};
+  const TraceView view = TraceViewOf(CB_VMODE->Text(), CB_HX5->Checked(), TB_HX5->Position());
   RenderTraces(image->Picture(), SampleStore, view, ColorsOf(*this));
   image->MarkDrawn();
   if (ScreenMenu) ScreenMenu->DrawOverlay(image, true);

@@ -41,7 +41,7 @@ void BM_FullRedraw(benchmark::State& state) {
   auto picture = std::make_unique<ScreenPicture>();
   SampleStore store{};
   FillFrame(store, static_cast<FrameShape>(state.range(0)));
-  const TraceView view{"BOTH", state.range(1) != 0, 198};
+  const TraceView view{true, true, state.range(1) != 0, 198};
 
   const std::uint64_t before = HeapAllocationCount();
   for (auto _ : state) {

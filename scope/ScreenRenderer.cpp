@@ -89,11 +89,8 @@ void RenderGrid(ScreenPicture& picture, const ScreenColors& colors) {
 
 void RenderTraces(ScreenPicture& picture, SampleStore& store, const TraceView& view,
                   const ScreenColors& colors) {
-  // Exact text, case included: "both" or no selection shows nothing.
-  const bool ch1 = view.VMode == "CH1" || view.VMode == "BOTH";
-  const bool ch2 = view.VMode == "CH2" || view.VMode == "BOTH";
-  store.Ch1.Visible = ch1 ? 1 : 0;
-  store.Ch2.Visible = ch2 ? 1 : 0;
+  store.Ch1.Visible = view.ShowCh1 ? 1 : 0;
+  store.Ch2.Visible = view.ShowCh2 ? 1 : 0;
 
   const TraceWindow window =
       view.Magnify ? TraceWindow{view.MagnifyStart, kMagnifyStep} : TraceWindow{0, 1};

@@ -2,7 +2,6 @@
 // Geometry and drawing of the scope screen: graticule and traces into a ScreenPicture.
 
 #include <cstdint>
-#include <string_view>
 
 #include "scope/SampleStore.h"
 #include "scope/ScreenPicture.h"
@@ -14,11 +13,12 @@ struct ScreenColors {
   std::uint32_t CH2Pen;
 };
 
-/// What the panel says about how traces are drawn.
+/// Which traces are drawn, and how.
 struct TraceView {
-  std::string_view VMode;  ///< selected text of the V-Mode list: "CH1", "CH2", "BOTH", or other
-  bool Magnify;            ///< "x5 Mag." ticked
-  int MagnifyStart;        ///< position of the magnifier slider, 0..198
+  bool ShowCh1;      ///< channel 1 is drawn
+  bool ShowCh2;      ///< channel 2 is drawn
+  bool Magnify;      ///< the x5 magnifier is on
+  int MagnifyStart;  ///< first slot drawn when magnified, 0..198
 };
 
 /// 312 * s / 250 rounded to nearest, halves away from zero.
@@ -28,7 +28,7 @@ std::int32_t LevelToY(std::int32_t v);
 
 /// Background and the 10 x 8 graticule with minor ticks on the centre axes, over the whole picture.
 void RenderGrid(ScreenPicture& picture, const ScreenColors& colors);
-/// Sets both Visible flags from view.VMode, then draws the visible channels (channel 2 last) up to
+/// Sets both Visible flags from the view, then draws the visible channels (channel 2 last) up to
 /// the slot below each channel's LastIndex.
 void RenderTraces(ScreenPicture& picture, SampleStore& store, const TraceView& view,
                   const ScreenColors& colors);

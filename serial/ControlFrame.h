@@ -1,10 +1,7 @@
 #pragma once
 // The 11-byte control frame that carries the front panel's settings to the device.
 
-#include <array>
-#include <cstdint>
-
-using ControlFrame = std::array<std::uint8_t, 11>;
+#include "wire/ControlFrameLayout.h"
 
 /// The panel as the control frame sees it. Indexes are the lists' selected items, -1 for none.
 struct PanelSnapshot {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "serial/CustomLineSpeed.h"
-#include "serial/StandardSpeeds.h"
+#include "wire/StandardSpeeds.h"
 
 namespace {
 

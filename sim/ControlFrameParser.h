@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "serial/ControlFrame.h"
+#include "wire/ControlFrameLayout.h"
 
 class ControlFrameParser {
  public:

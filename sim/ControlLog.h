@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "serial/ControlFrame.h"
 #include "sim/SimTime.h"
+#include "wire/ControlFrameLayout.h"
 
 using ControlLogBuffer = std::array<char, 256>;
 

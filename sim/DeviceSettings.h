@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "serial/ControlFrame.h"
 #include "sim/SimTime.h"
+#include "wire/ControlFrameLayout.h"
 
 enum class TriggerMode { Auto, Normal, Single };
 

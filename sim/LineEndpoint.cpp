@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "serial/StandardSpeeds.h"
+#include "wire/StandardSpeeds.h"
 
 namespace {
 

@@ -60,7 +60,6 @@ struct ControlRow {
   std::vector<std::string> items = {};
   int tab = kNoTab;
   FontSpec font = kWindowFont;
-  int itemHeight = 0;
   std::optional<BarSpec> bar = {};
   int visibleItems = 0;  ///< items shown when dropped down; 0: not given
   /// Labels, borderless static texts and the strip's check boxes grow from their design size to
@@ -108,11 +107,11 @@ const std::vector<ControlRow>& Controls() {
       {MEMBER(StaticText1), .parent = "TabSheet1", .kind = Kind::StaticText,
        .geometry = {8, 11, 57, 16}, .text = " Port No.", .tab = 0},
       {MEMBER(ComboBox1), .parent = "TabSheet1", .kind = Kind::EditCombo,
-       .geometry = {72, 10, 73, 20}, .text = "COM1", .tab = 1, .itemHeight = 12},
+       .geometry = {72, 10, 73, 20}, .text = "COM1", .tab = 1},
       {MEMBER(StaticText2), .parent = "TabSheet1", .kind = Kind::StaticText,
        .geometry = {8, 34, 57, 19}, .text = " Baud", .tab = 2, .font = kFixed12},
       {MEMBER(CB_Br1), .parent = "TabSheet1", .kind = Kind::EditCombo, .geometry = {72, 34, 73, 20},
-       .text = "CB_Br1", .items = {"38400", "57600"}, .tab = 3, .itemHeight = 12},
+       .text = "CB_Br1", .items = {"38400", "57600"}, .tab = 3},
 
       // Page "Color": swatches and their buttons row by row.
       {MEMBER(Panel_CH1_PEN), .parent = "TabSheet2", .kind = Kind::Panel,
@@ -160,15 +159,15 @@ const std::vector<ControlRow>& Controls() {
       {MEMBER(L_TRG_SRC), .parent = "GB_TRIG", .kind = Kind::Label, .geometry = {50, 8, 36, 12},
        .text = "Source", .font = kFixed12, .grown = {36, 13}},
       {MEMBER(CB_TRG_CH), .parent = "GB_TRIG", .kind = Kind::DropDown, .geometry = {43, 20, 68, 20},
-       .items = {"CH1", "CH2"}, .tab = 0, .itemHeight = 12},
+       .items = {"CH1", "CH2"}, .tab = 0},
       {MEMBER(L_TRG_SLOPE), .parent = "GB_TRIG", .kind = Kind::Label, .geometry = {50, 40, 30, 12},
        .text = "Slope", .font = kFixed12, .grown = {30, 13}},
       {MEMBER(CB_TRG_EG), .parent = "GB_TRIG", .kind = Kind::DropDown, .geometry = {43, 52, 68, 20},
-       .items = {"(+)Rise", "(-)Fall"}, .tab = 1, .itemHeight = 12},
+       .items = {"(+)Rise", "(-)Fall"}, .tab = 1},
       {MEMBER(L_TRG_MODE), .parent = "GB_TRIG", .kind = Kind::Label, .geometry = {50, 73, 27, 12},
        .text = "Mode", .font = kProp12, .grown = {33, 13}},
       {MEMBER(CB_TRG_MD), .parent = "GB_TRIG", .kind = Kind::DropDown, .geometry = {43, 85, 68, 20},
-       .items = {"AUTO", "NORM", "SINGLE"}, .tab = 2, .itemHeight = 12},
+       .items = {"AUTO", "NORM", "SINGLE"}, .tab = 2},
       {MEMBER(RB_TRGD), .parent = "GB_TRIG", .kind = Kind::Radio, .geometry = {41, 107, 43, 17},
        .text = "Trg", .tab = 4, .font = kFixed12},
       {MEMBER(PB_RES), .parent = "GB_TRIG", .kind = Kind::Button, .geometry = {81, 107, 28, 17},
@@ -180,7 +179,7 @@ const std::vector<ControlRow>& Controls() {
       {MEMBER(L_CH1_RANGE), .parent = "GB_CH1", .kind = Kind::Label, .geometry = {8, 12, 67, 12},
        .text = "Range (/Div)", .font = kProp12, .grown = {71, 13}},
       {MEMBER(CB_RNG1), .parent = "GB_CH1", .kind = Kind::DropDown, .geometry = {8, 24, 73, 21},
-       .items = kRanges, .tab = 0, .font = kFixed13, .itemHeight = 13},
+       .items = kRanges, .tab = 0, .font = kFixed13},
       {MEMBER(StaticText3), .parent = "GB_CH1", .kind = Kind::StaticText,
        .geometry = {4, 45, 45, 16}, .text = "Position", .tab = 4, .grown = {46, 16}},
       {MEMBER(StaticText6), .parent = "GB_CH1", .kind = Kind::StaticText,
@@ -210,7 +209,7 @@ const std::vector<ControlRow>& Controls() {
       {MEMBER(L_CH2_RANGE), .parent = "GB_CH2", .kind = Kind::Label, .geometry = {8, 12, 67, 12},
        .text = "Range (/Div)", .font = kProp12, .grown = {71, 13}},
       {MEMBER(CB_RNG2), .parent = "GB_CH2", .kind = Kind::DropDown, .geometry = {8, 24, 73, 20},
-       .items = kRanges, .tab = 0, .itemHeight = 12},
+       .items = kRanges, .tab = 0},
       {MEMBER(StaticText4), .parent = "GB_CH2", .kind = Kind::StaticText,
        .geometry = {4, 45, 45, 16}, .text = "Position", .tab = 5, .grown = {46, 16}},
       {MEMBER(StaticText7), .parent = "GB_CH2", .kind = Kind::StaticText,
@@ -240,13 +239,13 @@ const std::vector<ControlRow>& Controls() {
       {MEMBER(CB_TMDIV), .parent = "GB_HOR", .kind = Kind::DropDown, .geometry = {4, 26, 75, 20},
        .items = {"500 uS", "  1 mS", "  2 mS", "  5 mS", " 10 mS", " 20 mS", " 50 mS", "100 mS",
                  "200 mS", "500 mS", "  1  S"},
-       .tab = 0, .itemHeight = 12, .visibleItems = 15},
+       .tab = 0, .visibleItems = 15},
       {MEMBER(CB_HX5), .parent = "GB_HOR", .kind = Kind::CheckBox, .geometry = {6, 47, 64, 17},
        .text = "x5 Mag.", .tab = 1, .font = kProp12},
       {MEMBER(TB_HX5), .parent = "GB_HOR", .kind = Kind::TrackBar, .geometry = {2, 60, 80, 22},
        .tab = 2, .bar = BarSpec{Qt::Horizontal, 0, 198, 0, 2}},
       {MEMBER(CB_VMODE), .parent = "GB_VMODE", .kind = Kind::DropDown, .geometry = {4, 12, 73, 20},
-       .items = {"CH1", "CH2", "BOTH"}, .tab = 0, .font = kProp12, .itemHeight = 12},
+       .items = {"CH1", "CH2", "BOTH"}, .tab = 0, .font = kProp12},
 
       // "Miscellaneous": the SetUp button and three small panels, each holding one check box.
       {MEMBER(PB_SETTING), .parent = "GB_MISC", .kind = Kind::Button, .geometry = {4, 16, 81, 17},
@@ -372,7 +371,6 @@ void ExpectDescribedControl(const ControlRow& row, TForm1& form) {
 
   if (auto* box = qobject_cast<QComboBox*>(widget)) {
     EXPECT_EQ(box->isEditable(), row.kind == Kind::EditCombo);
-    EXPECT_EQ(box->property("ItemHeight").toInt(), row.itemHeight);
     if (row.name != std::string("ComboBox1")) {  // the port list holds what the system has
       EXPECT_EQ(Items(box), row.items);
     }

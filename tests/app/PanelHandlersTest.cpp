@@ -216,19 +216,19 @@ TEST_F(PanelHandlersTest, MagnifierRedrawsAtOnceWithTheSamplesHeld) {
   HoldSamples(window);
   window.TB_HX5->SetPosition(40);
   window.RefreshScreen();
-  const TraceView plain{"BOTH", false, 0};
+  const TraceView plain{true, true, false, 0};
   ASSERT_TRUE(Same(window.Image1->Picture(), *Expected(window, &plain)));
 
   QTest::mouseClick(window.CB_HX5, Qt::LeftButton, {}, QPoint(6, 8));
   ASSERT_TRUE(window.CB_HX5->Checked());
-  const TraceView at40{"BOTH", true, 40};
+  const TraceView at40{true, true, true, 40};
   EXPECT_TRUE(Same(window.Image1->Picture(), *Expected(window, &at40)));
   EXPECT_FALSE(Same(*Expected(window, &at40), *Expected(window, &plain)));
   EXPECT_EQ(QApplication::focusWidget(), window.CB_HX5);
 
   QTest::keyClick(window.TB_HX5, Qt::Key_PageDown);  // towards the maximum
   ASSERT_EQ(window.TB_HX5->Position(), 42);
-  const TraceView at42{"BOTH", true, 42};
+  const TraceView at42{true, true, true, 42};
   EXPECT_TRUE(Same(window.Image1->Picture(), *Expected(window, &at42)));
 
   window.TB_HX5->SetPosition(100);  // set by the program: no change event, no redraw

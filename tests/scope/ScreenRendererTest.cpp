@@ -61,8 +61,16 @@ class ScreenRendererTest : public ::testing::Test {
     return Picture(reference.Bits(), reference.Bits() + kPixelCount);
   }
 
-  void Render(const char* vmode, bool magnify = false, int start = 0) {
-    RenderTraces(*picture_, store_, TraceView{vmode, magnify, start}, kColors);
+  /// Which channels a drawing shows.
+  struct Shown {
+    bool ch1;
+    bool ch2;
+  };
+  static constexpr Shown kCh1Only{true, false};
+  static constexpr Shown kBoth{true, true};
+
+  void Render(Shown shown, bool magnify = false, int start = 0) {
+    RenderTraces(*picture_, store_, TraceView{shown.ch1, shown.ch2, magnify, start}, kColors);
   }
 
   static void FillFlat(ChannelBuffer& channel, std::int32_t level, std::int32_t lastIndex) {
@@ -135,7 +143,7 @@ TEST_P(FlatTraceTest, DrawsUpToTheSlotBelowLastIndexOnly) {
   store_.Ch1.Samples[c.lastIndex] = 100;
   RenderGrid(*picture_, kColors);
 
-  Render("CH1");
+  Render(kCh1Only);
 
   ScreenPicture expected;
   RenderGrid(expected, kColors);
@@ -159,7 +167,7 @@ TEST_F(ScreenRendererTest, AKnownFrameIsDrawnThroughEachSamplePoint) {
   store_.Ch1.LastIndex = 249;
   RenderGrid(*picture_, kColors);
 
-  Render("CH1");
+  Render(kCh1Only);
 
   for (int k = 0; k <= 247; ++k) {
     EXPECT_EQ(picture_->ColorAt(SampleToX(k), LevelToY(store_.Ch1.Samples[k])), kColors.CH1Pen)
@@ -181,24 +189,24 @@ TEST_F(ScreenRendererTest, AKnownFrameIsDrawnThroughEachSamplePoint) {
   }
 }
 
-struct VModeCase {
+struct ShownCase {
   const char* name;
-  const char* vmode;
   bool ch1;
   bool ch2;
 };
 
-class VModeTest : public ScreenRendererTest, public ::testing::WithParamInterface<VModeCase> {};
+class ShownChannelsTest : public ScreenRendererTest,
+                          public ::testing::WithParamInterface<ShownCase> {};
 
-TEST_P(VModeTest, ShowsTheChannelsNamedByTheExactText) {
-  const VModeCase& c = GetParam();
+TEST_P(ShownChannelsTest, DrawsTheChannelsTheViewShows) {
+  const ShownCase& c = GetParam();
   FillFlat(store_.Ch1, 50, 249);
   FillFlat(store_.Ch2, -50, 249);
   store_.Ch1.Visible = c.ch1 ? 0 : 1;  // stale flags, to be replaced
   store_.Ch2.Visible = c.ch2 ? 0 : 1;
   RenderGrid(*picture_, kColors);
 
-  Render(c.vmode);
+  Render({c.ch1, c.ch2});
 
   EXPECT_EQ(store_.Ch1.Visible, c.ch1 ? 1 : 0);
   EXPECT_EQ(store_.Ch2.Visible, c.ch2 ? 1 : 0);
@@ -209,24 +217,17 @@ TEST_P(VModeTest, ShowsTheChannelsNamedByTheExactText) {
   EXPECT_EQ(Snapshot(), Picture(expected.Bits(), expected.Bits() + kPixelCount));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, VModeTest,
-                         ::testing::Values(VModeCase{"NoSelection", "", false, false},
-                                           VModeCase{"Ch1", "CH1", true, false},
-                                           VModeCase{"Ch2", "CH2", false, true},
-                                           VModeCase{"Both", "BOTH", true, true},
-                                           VModeCase{"LowerCaseBoth", "both", false, false},
-                                           VModeCase{"MixedCaseCh1", "Ch1", false, false},
-                                           VModeCase{"TrailingBlank", "BOTH ", false, false},
-                                           VModeCase{"OtherText", "CH3", false, false}),
-                         [](const ::testing::TestParamInfo<VModeCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Views, ShownChannelsTest,
+    ::testing::Values(ShownCase{"Neither", false, false}, ShownCase{"Ch1", true, false},
+                      ShownCase{"Ch2", false, true}, ShownCase{"Both", true, true}),
+    [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenRendererTest, Channel2LiesOnTopWhereTheTracesMeet) {
   FillFlat(store_.Ch1, 0, 249);
   FillFlat(store_.Ch2, 0, 249);
 
-  Render("BOTH");
+  Render(kBoth);
 
   for (int x = 0; x <= 309; ++x) ASSERT_EQ(picture_->ColorAt(x, 125), kColors.CH2Pen) << x;
 }
@@ -236,9 +237,9 @@ TEST_F(ScreenRendererTest, TracesAddToTheEarlierPictureWithoutErasingIt) {
   picture_->SetBrushColor(kEarlierContent);
   picture_->FillRect(0, 0, kScreenWidth, kScreenHeight);
   FillFlat(store_.Ch1, 50, 249);
-  Render("CH1");
+  Render(kCh1Only);
   FillFlat(store_.Ch1, 60, 249);
-  Render("CH1");
+  Render(kCh1Only);
 
   ScreenPicture expected;
   expected.SetBrushColor(kEarlierContent);
@@ -254,7 +255,7 @@ TEST_F(ScreenRendererTest, MagnifierAtItsLastPositionSpreadsSamples198To248OverT
   for (int i = 198; i <= 248; ++i) store_.Ch1.Samples[i] = i - 223;
   RenderGrid(*picture_, kColors);
 
-  Render("CH1", true, 198);
+  Render(kCh1Only, true, 198);
 
   for (int k = 0; k <= 49; ++k) {
     EXPECT_EQ(picture_->ColorAt(SampleToX(5 * k), LevelToY(k - 25)), kColors.CH1Pen)
@@ -287,7 +288,7 @@ TEST_P(MagnifierWindowTest, DrawsOnlyWhenTwoSamplesLieBelowLastIndex) {
   FillFlat(store_.Ch2, -30, c.lastIndex);
   RenderGrid(*picture_, kColors);
 
-  Render("BOTH", true, c.start);
+  Render(kBoth, true, c.start);
 
   EXPECT_EQ(Snapshot() != GridOnly(), c.drawsSomething);
 }
@@ -323,8 +324,8 @@ TEST_F(ScreenRendererTest, LevelsBeyondTheScreenAreClippedAtItsEdges) {
   store_.Ch2.LastIndex = 249;
   RenderGrid(g->picture, kColors);
 
-  RenderTraces(g->picture, store_, TraceView{"BOTH", false, 0}, kColors);
-  RenderTraces(g->picture, store_, TraceView{"BOTH", true, 198}, kColors);
+  RenderTraces(g->picture, store_, TraceView{true, true, false, 0}, kColors);
+  RenderTraces(g->picture, store_, TraceView{true, true, true, 198}, kColors);
 
   ASSERT_TRUE(g->GuardsIntact());
   bool topRowReached = false;

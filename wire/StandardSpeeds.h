@@ -1,6 +1,5 @@
 #pragma once
-// The line speeds that termios names with a B-constant. Header only, so that the simulator can
-// share it without linking the serial library.
+// The line speeds that termios names with a B-constant, for the port and the simulator alike.
 
 #include <termios.h>
 
