@@ -1,8 +1,23 @@
 // Painting the panel in the seven colours, and changing them.
 
-#include "settings/ColorScheme.h"
+#include <QApplication>
+
 #include "app/KARUmain.h"
 #include "app/PlatformHooks.h"
+#include "settings/ColorScheme.h"
+
+namespace {
+
+constexpr int kDarkLuma = 128;  ///< below this luma (0 to 255) a ground counts as dark
+
+/// Caption text on a ground of that colour: the window-text colour on a light ground, white on a
+/// dark one, so that a dark scheme keeps its captions readable.
+QColor CaptionColorOn(std::uint32_t ground) {
+  const int luma = (299 * RedOf(ground) + 587 * GreenOf(ground) + 114 * BlueOf(ground)) / 1000;
+  return luma < kDarkLuma ? QColor(Qt::white) : QApplication::palette().color(QPalette::WindowText);
+}
+
+}  // namespace
 
 void TForm1::ApplyColors() {
   Panel_CH1_PEN->SetColor(ColorCH1Pen);
@@ -15,8 +30,14 @@ void TForm1::ApplyColors() {
   Form1->setPalette(body);
   Form1->setAutoFillBackground(true);
   Panel_COL_KNOB->SetColor(ColorKnob);
-  for (GroupBox* box : {GB_TRIG, GB_HOR, GB_VMODE, GB_CH1, GB_CH2, GB_MISC})
+  const QColor captions = CaptionColorOn(ColorKnob);
+  for (GroupBox* box : {GB_TRIG, GB_HOR, GB_VMODE, GB_CH1, GB_CH2, GB_MISC}) {
     box->SetColor(ColorKnob);
+    // The captions inside, and the box's title, are written on the knob colour.
+    QPalette text = box->palette();
+    text.setColor(QPalette::WindowText, captions);
+    box->setPalette(text);
+  }
   // The bars inside the group boxes repaint over their new background; the tick frequency ends
   // where it was.
   for (TrackBar* bar : {TB_TRGL, TB_OFS1, TB_GAIN1, TB_OFS2, TB_GAIN2}) {

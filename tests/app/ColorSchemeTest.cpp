@@ -203,6 +203,31 @@ TEST_F(ColorSchemeTest, DefaultAsksFirstAndRestoresTheSevenOnlyAfterOk) {
       << saved;
 }
 
+// Caption text in the window-text colour on the default (light) knob colour; light on a dark one.
+TEST_F(ColorSchemeTest, CaptionsStayReadableOnADarkKnobColour) {
+  TForm1& window = MakeForm();
+  const QColor windowText = QApplication::palette().color(QPalette::WindowText);
+  const QWidget* captions[] = {window.L_TRG_MODE, window.L_CH1_RANGE, window.StaticText3,
+                               window.CB_SNAP,    window.CB_HX5,      window.GB_TRIG};
+  for (const QWidget* caption : captions) {
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), windowText)
+        << caption->objectName().toStdString();
+  }
+
+  window.ColorKnob = 0x00303030;
+  window.ApplyColors();
+  for (const QWidget* caption : captions) {
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), QColor(Qt::white))
+        << caption->objectName().toStdString();
+  }
+  // The setup panel keeps its own light face and dark text.
+  EXPECT_EQ(window.StaticText1->palette().color(QPalette::WindowText), windowText);
+
+  window.ColorKnob = kDefaultColorKnob;
+  window.ApplyColors();
+  EXPECT_EQ(window.L_TRG_MODE->palette().color(QPalette::WindowText), windowText);
+}
+
 TEST_F(ColorSchemeTest, DefaultQuestionBoxIsWideEnoughForItsWholeCaption) {
   TestApplication();
   const QString caption = QStringLiteral(" Set the Default Color.");
