@@ -31,8 +31,6 @@ class AcquisitionCycleFormTest : public FormTest {
   void SetUp() override {
     FormTest::SetUp();
     ASSERT_TRUE(device.Ready());
-    Receive = ReceiveState{};
-    LastTick = 0;
     clock.now = kUpTimeMs;
     WriteSettings("[CommPort]\nPortNo=" + device.PortName() + "\n");
     MakeForm();

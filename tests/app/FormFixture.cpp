@@ -15,6 +15,9 @@ QApplication& TestApplication() {
 
 void FormTest::SetUp() {
   TestApplication();
+  // The receive path and the last tick outlive every window: each test starts them afresh.
+  Receive = ReceiveState{};
+  LastTick = 0;
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   folder = std::filesystem::temp_directory_path() / ("karu-app-" + std::to_string(getpid()) + "-" +
                                                      info->test_suite_name() + "-" + info->name());

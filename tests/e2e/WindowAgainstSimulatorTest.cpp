@@ -66,8 +66,6 @@ class WindowAgainstSimulator : public FormTest {
     ASSERT_TRUE(port.has_value()) << "karu-sim did not tell its port";
     ASSERT_TRUE(port->starts_with("pts/")) << *port;
 
-    Receive = ReceiveState{};
-    LastTick = 0;
     WriteSettings("[CommPort]\nPortNo=" + *port + "\nBaud=57600\n[Panel_Setting]\nV-Mode=2\n");
     MakeForm();
     form->SetClock(realClock);  // before the first tick: the countdowns run on real time
