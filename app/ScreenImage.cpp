@@ -11,31 +11,48 @@ namespace {
 
 constexpr std::size_t kRowBytes = ScreenPicture::BytesPerLine();
 
-bool RowsEqual(const std::uint32_t* a, const std::uint32_t* b, int row) {
-  const std::size_t offset = static_cast<std::size_t>(row) * kScreenWidth;
-  return std::memcmp(a + offset, b + offset, kRowBytes) == 0;
+const std::uint32_t* Row(const std::uint32_t* pixels, int y) {
+  return pixels + static_cast<std::size_t>(y) * kScreenWidth;
+}
+
+bool RowsEqual(const std::uint32_t* a, const std::uint32_t* b, int y) {
+  return std::memcmp(Row(a, y), Row(b, y), kRowBytes) == 0;
 }
 
 }  // namespace
 
-RowSpan ChangedRows(const std::uint32_t* picture, const std::uint32_t* shown) {
-  int first = 0;
-  while (first < kScreenHeight && RowsEqual(picture, shown, first)) ++first;
-  if (first == kScreenHeight) return {kScreenHeight, kScreenHeight - 1};
-  int last = kScreenHeight - 1;
-  while (last > first && RowsEqual(picture, shown, last)) --last;
-  return {first, last};
+PictureArea ChangedArea(const std::uint32_t* picture, const std::uint32_t* shown) {
+  int top = 0;
+  while (top < kScreenHeight && RowsEqual(picture, shown, top)) ++top;
+  if (top == kScreenHeight) return {kScreenWidth, 0, kScreenWidth - 1, 0};
+  int bottom = kScreenHeight - 1;
+  while (bottom > top && RowsEqual(picture, shown, bottom)) --bottom;
+
+  // Columns: each differing row can only widen what the rows before it found.
+  int left = kScreenWidth;
+  int right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const std::uint32_t* a = Row(picture, y);
+    const std::uint32_t* b = Row(shown, y);
+    int x = 0;
+    while (x < left && a[x] == b[x]) ++x;
+    left = std::min(left, x);
+    x = kScreenWidth - 1;
+    while (x > right && a[x] == b[x]) --x;
+    right = std::max(right, x);
+  }
+  return {left, top, right, bottom};
 }
 
 ScreenImage::ScreenImage(QWidget* parent)
     : QWidget(parent),
       view_(reinterpret_cast<const uchar*>(picture_.Bits()), kScreenWidth, kScreenHeight,
             ScreenPicture::BytesPerLine(), QImage::Format_RGB32) {
-  // Presented rows go to Qt when the loop is about to wait, or is asked to handle what is pending.
+  // What changed goes to Qt when the loop is about to wait, or is asked to handle what is pending.
   auto* dispatcher = QAbstractEventDispatcher::instance(thread());
   connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-          &ScreenImage::RequestChangedRows);
-  connect(dispatcher, &QAbstractEventDispatcher::awake, this, &ScreenImage::RequestChangedRows);
+          &ScreenImage::RequestChangedArea);
+  connect(dispatcher, &QAbstractEventDispatcher::awake, this, &ScreenImage::RequestChangedArea);
 }
 
 void ScreenImage::MarkDrawn() {
@@ -48,12 +65,12 @@ void ScreenImage::Present() {
   presentPending_ = true;
 }
 
-void ScreenImage::RequestChangedRows() {
+void ScreenImage::RequestChangedArea() {
   if (!presentPending_) return;
   presentPending_ = false;
-  const RowSpan changed = ChangedRows(picture_.Bits(), shown_.data());
+  const PictureArea changed = ChangedArea(picture_.Bits(), shown_.data());
   if (changed.Empty()) return;
-  update(0, changed.First, kScreenWidth, changed.Last - changed.First + 1);
+  update(QRect(QPoint(changed.Left, changed.Top), QPoint(changed.Right, changed.Bottom)));
 }
 
 void ScreenImage::paintEvent(QPaintEvent* event) {

@@ -1,7 +1,8 @@
 // One whole 20 ms tick of the real main window with a full frame waiting at its port: the
 // countdowns, the lamp, receiving and storing 500 samples, the control frame every fifth tick and
 // the redraw at the frame end. The port is a pseudo-terminal whose other side plays the device.
-// The tick must not allocate in the steady state.
+// The tick must not allocate in the steady state. When the window is shown, Qt repaints what the
+// tick presented between two ticks; its allocations are reported apart, as allocs_between_ticks.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -98,12 +99,13 @@ bool AwaitWaiting(int handle, std::size_t count) {
   return static_cast<std::size_t>(waiting) >= count;
 }
 
-/// One frame of a sine on CH1 and a triangle on CH2, as the device sends it.
-std::array<std::uint8_t, kFrameBytes> MakeFrame() {
+/// One frame of a sine on CH1 and a triangle on CH2, as the device sends it; the sine starts
+/// `shift` slots later, so that frames with different shifts are different pictures.
+std::array<std::uint8_t, kFrameBytes> MakeFrame(int shift) {
   std::array<std::uint8_t, kFrameBytes> frame{};
   frame.front() = kFrameStart;
   for (int slot = 0; slot < kPositionsPerFrame / 2; ++slot) {
-    const double sine = 100.0 * std::sin(slot * 2.0 * std::numbers::pi / 25.0);
+    const double sine = 100.0 * std::sin((slot + shift) * 2.0 * std::numbers::pi / 25.0);
     const int triangle = std::abs(slot % 50 - 25) * 4 - 50;
     frame[1 + 2 * slot] = static_cast<std::uint8_t>(128 + static_cast<int>(sine));
     frame[2 + 2 * slot] = static_cast<std::uint8_t>(128 + triangle);
@@ -153,14 +155,23 @@ void BM_TimerTickWithFullFrame(benchmark::State& state) {
   form.SetClock(clock);
   if (form.SerialPort.Opened != 1) return state.SkipWithError("the window did not open its port");
   if (shown) form.show();
-  const auto frame = MakeFrame();
+  // Two pictures in turn, so that every tick has something new to show.
+  const std::array frames{MakeFrame(0), MakeFrame(5)};
+  std::size_t next = 0;
 
   // One tick with a full frame waiting; false when the frame did not arrive or was not taken whole.
   std::uint64_t allocations = 0;
+  std::uint64_t betweenTicks = 0;
   auto tick = [&](bool timed) {
     if (timed) state.PauseTiming();
     device.Drain();
-    if (shown) QCoreApplication::processEvents();
+    if (shown) {
+      const std::uint64_t before = HeapAllocationCount();
+      QCoreApplication::processEvents();
+      betweenTicks += HeapAllocationCount() - before;
+    }
+    const auto& frame = frames[next];
+    next = 1 - next;
     const bool arrived = device.Send(frame.data(), frame.size()) &&
                          AwaitWaiting(form.SerialPort.Handle, kFrameBytes);
     clock.now += kTickMs;
@@ -176,6 +187,7 @@ void BM_TimerTickWithFullFrame(benchmark::State& state) {
     if (!tick(false)) return state.SkipWithError("warm-up tick did not take a whole frame");
   }
   allocations = 0;
+  betweenTicks = 0;
   for (auto _ : state) {
     if (!tick(true)) {
       state.SkipWithError("a tick did not take the whole frame");
@@ -184,6 +196,10 @@ void BM_TimerTickWithFullFrame(benchmark::State& state) {
   }
   state.counters["allocs_per_tick"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  if (shown) {
+    state.counters["allocs_between_ticks"] =
+        benchmark::Counter(static_cast<double>(betweenTicks), benchmark::Counter::kAvgIterations);
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFrameBytes));
 }
 BENCHMARK(BM_TimerTickWithFullFrame)

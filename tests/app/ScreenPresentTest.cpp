@@ -21,35 +21,41 @@ std::vector<std::uint32_t> Pixels(std::uint32_t value) {
   return std::vector<std::uint32_t>(kPixels, value);
 }
 
-struct ChangedRowsCase {
+struct ChangedAreaCase {
   const char* Name;
-  std::vector<int> ChangedPixels;  ///< indexes into the picture
-  int First;
-  int Last;
+  std::vector<QPoint> ChangedPixels;
+  QRect Area;  ///< empty when nothing changed
 };
 
-class ChangedRowsTest : public ::testing::TestWithParam<ChangedRowsCase> {};
+class ChangedAreaTest : public ::testing::TestWithParam<ChangedAreaCase> {};
 
-TEST_P(ChangedRowsTest, SpanTheFirstToTheLastRowThatDiffers) {
-  const ChangedRowsCase& c = GetParam();
+TEST_P(ChangedAreaTest, IsTheSmallestRectangleAroundThePixelsThatDiffer) {
+  const ChangedAreaCase& c = GetParam();
   const auto shown = Pixels(0xFF000040u);
   auto picture = shown;
-  for (int index : c.ChangedPixels) picture[index] = 0xFFFFFF00u;
-  const RowSpan rows = ChangedRows(picture.data(), shown.data());
-  EXPECT_EQ(rows.First, c.First);
-  EXPECT_EQ(rows.Last, c.Last);
-  EXPECT_EQ(rows.Empty(), c.ChangedPixels.empty());
+  for (const QPoint p : c.ChangedPixels) picture[p.y() * kScreenWidth + p.x()] = 0xFFFFFF00u;
+  const PictureArea area = ChangedArea(picture.data(), shown.data());
+  ASSERT_EQ(area.Empty(), c.Area.isEmpty());
+  if (area.Empty()) return;
+  EXPECT_EQ(QRect(QPoint(area.Left, area.Top), QPoint(area.Right, area.Bottom)), c.Area);
 }
 
+constexpr int kRight = kScreenWidth - 1;
+constexpr int kBottom = kScreenHeight - 1;
+
 INSTANTIATE_TEST_SUITE_P(
-    Pictures, ChangedRowsTest,
+    Pictures, ChangedAreaTest,
     ::testing::Values(
-        ChangedRowsCase{"Identical", {}, kScreenHeight, kScreenHeight - 1},
-        ChangedRowsCase{"FirstPixel", {0}, 0, 0},
-        ChangedRowsCase{"LastPixel", {kPixels - 1}, kScreenHeight - 1, kScreenHeight - 1},
-        ChangedRowsCase{"EndOfOneRow", {75 * kScreenWidth + kScreenWidth - 1}, 75, 75},
-        ChangedRowsCase{"TwoRowsApart", {12 * kScreenWidth + 5, 200 * kScreenWidth + 300}, 12, 200},
-        ChangedRowsCase{"TopAndBottom", {3, kPixels - 3}, 0, kScreenHeight - 1}),
+        ChangedAreaCase{"Identical", {}, QRect()},
+        ChangedAreaCase{"FirstPixel", {{0, 0}}, QRect(0, 0, 1, 1)},
+        ChangedAreaCase{"LastPixel", {{kRight, kBottom}}, QRect(kRight, kBottom, 1, 1)},
+        ChangedAreaCase{"OneInsideRow", {{100, 75}}, QRect(100, 75, 1, 1)},
+        ChangedAreaCase{"Diagonal", {{300, 12}, {5, 200}}, QRect(QPoint(5, 12), QPoint(300, 200))},
+        ChangedAreaCase{"WidestInAMiddleRow",
+                        {{150, 10}, {2, 60}, {310, 61}, {150, 90}},
+                        QRect(QPoint(2, 10), QPoint(310, 90))},
+        ChangedAreaCase{
+            "Corners", {{0, 0}, {kRight, kBottom}}, QRect(0, 0, kScreenWidth, kScreenHeight)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 /// Records the region of every paint event the screen widget gets.
@@ -140,19 +146,19 @@ TEST_F(ScreenPresentTest, AnUnchangedPictureIsNotPresentedAgain) {
   EXPECT_EQ(ShownScreen(), PictureColours());
 }
 
-TEST_F(ScreenPresentTest, OnlyTheRowsThatChangedAreRepainted) {
+TEST_F(ScreenPresentTest, OnlyWhatChangedIsRepainted) {
   PaintRecorder recorder(form->Image1);
-  Trace(50, 100);  // a flat line on row 75
+  Trace(50, 100);  // a flat line on row 75 from x = 0 up to x = 124, which stays unpainted
   form->RefreshScreen();
   Settle();
   ASSERT_EQ(recorder.painted.size(), 1u);
-  EXPECT_EQ(recorder.painted[0], QRegion(0, 75, kScreenWidth, 1));
+  EXPECT_EQ(recorder.painted[0], QRegion(0, 75, 124, 1));
 
   Trace(-10, 100);  // moves from row 75 to row 135
   form->RefreshScreen();
   Settle();
   ASSERT_EQ(recorder.painted.size(), 2u);
-  EXPECT_EQ(recorder.painted[1], QRegion(0, 75, kScreenWidth, 135 - 75 + 1));
+  EXPECT_EQ(recorder.painted[1], QRegion(0, 75, 124, 135 - 75 + 1));
   EXPECT_EQ(ShownScreen(), PictureColours());
 }
 
@@ -164,7 +170,7 @@ TEST_F(ScreenPresentTest, TwoRedrawsBeforeTheLoopRunsPresentOnce) {
   form->RefreshScreen();
   Settle();
   ASSERT_EQ(recorder.painted.size(), 1u);
-  EXPECT_EQ(recorder.painted[0], QRegion(0, 105, kScreenWidth, 1)) << "row 75 never showed";
+  EXPECT_EQ(recorder.painted[0], QRegion(0, 105, 124, 1)) << "row 75 never showed";
   EXPECT_EQ(ShownScreen(), PictureColours());
 }
 
