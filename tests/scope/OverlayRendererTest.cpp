@@ -22,7 +22,7 @@ void DrawScreen(ScreenPicture& picture) {
   }
   store.Ch1.LastIndex = store.Ch2.LastIndex = 249;
   RenderGrid(picture, kColors);
-  RenderTraces(picture, store, {"BOTH", false, 0}, kColors);
+  RenderTraces(picture, store, {true, true, false, 0}, kColors);
 }
 
 ReadoutTexts SomeReadouts() {
