@@ -2,28 +2,33 @@
 # What KARU costs a user while it runs: the real karu under its own Xvfb, against karu-sim on a
 # pseudo-terminal, in five situations. For each it reads the CPU time of karu and of the X server
 # from /proc over a measuring window and prints both as a share of one core.
-# Usage: system_bench.sh path/to/karu path/to/karu-sim [--seconds N] [--reads]
+# Usage: system_bench.sh path/to/karu path/to/karu-sim [--seconds N] [--only LIST] [--reads]
 #   --seconds N   length of each measuring window (default 20)
+#   --only LIST   only the situations numbered in LIST, as "1,3" (1 to 5, in the order printed)
 #   --reads       afterwards, count karu's read calls per 20 ms tick with strace (5 s a situation):
 #                 on the serial port and in all
 set -euo pipefail
 
-usage() { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; }
 [ $# -ge 2 ] || { usage >&2; exit 2; }
 karu=$1
 simulator=$2
 shift 2
 seconds=20
+only=1,2,3,4,5
 count_reads=0
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
     --seconds=*) seconds=${1#--seconds=}; shift ;;
+    --only) only=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
+    --only=*) only=${1#--only=}; shift ;;
     --reads) count_reads=1; shift ;;
     -h | --help) usage; exit 0 ;;
     *) echo "system_bench: unknown option '$1'" >&2; usage >&2; exit 2 ;;
   esac
 done
+[[ $only =~ ^[1-5](,[1-5])*$ ]] || { echo "system_bench: --only needs numbers 1 to 5, as 1,3" >&2; exit 2; }
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "system_bench: --seconds needs a whole number above 0" >&2; exit 2; }
 if [ "$count_reads" -eq 1 ] && ! command -v strace >/dev/null; then
   echo "system_bench: --reads needs strace (apt-get install strace)" >&2
@@ -157,41 +162,53 @@ header=$(printf '%-44s %9s  %9s' "situation ($seconds s each)" "karu" "X server"
 [ "$count_reads" -eq 1 ] && header+=$(printf '   %9s %9s' "rd/tick:" "port all")
 echo "$header"
 
-# Streaming: the device sends frames back to back at the line rate, each a new picture.
-start_simulator --free-run --ch1 sine --ch1-freq 0.37 --ch2 triangle --ch2-freq 0.6
-start_karu "$port" 10 0
-await_window
-measure 'streaming, time base "  1  S"'
-stop "$karu_pid"
-stop "$sim_pid"
+wanted() { [[ ,$only, == *,$1,* ]]; }
 
-start_simulator --free-run
-start_karu "$port" 0 0
-await_window
-measure 'streaming, time base "500 uS"'
-stop "$karu_pid"
-stop "$sim_pid"
+# Streaming: the device sends frames back to back at the line rate, each a new picture.
+if wanted 1; then
+  start_simulator --free-run --ch1 sine --ch1-freq 0.37 --ch2 triangle --ch2-freq 0.6
+  start_karu "$port" 10 0
+  await_window
+  measure 'streaming, time base "  1  S"'
+  stop "$karu_pid"
+  stop "$sim_pid"
+fi
+
+if wanted 2; then
+  start_simulator --free-run
+  start_karu "$port" 0 0
+  await_window
+  measure 'streaming, time base "500 uS"'
+  stop "$karu_pid"
+  stop "$sim_pid"
+fi
 
 # Silent: NORM on a flat signal that never crosses the trigger level, so no frame ever comes.
-start_simulator --ch1 dc --ch1-amp 0 --ch2 dc --ch2-amp 0
-start_karu "$port" 2 1
-await_window
-measure 'port open, device silent'
-stop "$karu_pid"
+if wanted 3; then
+  start_simulator --ch1 dc --ch1-amp 0 --ch2 dc --ch2-amp 0
+  start_karu "$port" 2 1
+  await_window
+  measure 'port open, device silent'
+  stop "$karu_pid"
+  stop "$sim_pid"
+fi
 
 # Hung up: the device's end of the line goes away while karu holds the port.
-stop "$sim_pid"
-start_simulator --free-run
-start_karu "$port" 2 0
-await_window
-sleep "$settle_s"
-stop "$sim_pid"
-sleep "$hangup_settle_s"
-measure 'after the device hung up'
-stop "$karu_pid"
+if wanted 4; then
+  start_simulator --free-run
+  start_karu "$port" 2 0
+  await_window
+  sleep "$settle_s"
+  stop "$sim_pid"
+  sleep "$hangup_settle_s"
+  measure 'after the device hung up'
+  stop "$karu_pid"
+fi
 
-start_karu "ttyNONE" 2 0
-close_port_report
-await_window
-measure 'no port'
-stop "$karu_pid"
+if wanted 5; then
+  start_karu "ttyNONE" 2 0
+  close_port_report
+  await_window
+  measure 'no port'
+  stop "$karu_pid"
+fi
