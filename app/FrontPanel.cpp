@@ -323,7 +323,8 @@ void TForm1::BuildChannelGroup(int channel) {
   c.minus.member = Label(box, c.minus.name, QStringLiteral("-"), 3, 144, 6, 12);
   c.x25.member =
       Label(box, c.x25.name, QStringLiteral("X2.5"), 43, 62, 21, 11, ProportionalGothic(11));
-  c.x1.member = Label(box, c.x1.name, QStringLiteral("X1"), 49, 145, 13, 11, ProportionalGothic(11));
+  c.x1.member =
+      Label(box, c.x1.name, QStringLiteral("X1"), 49, 145, 13, 11, ProportionalGothic(11));
 
   c.home.member = Button(box, c.home.name, QStringLiteral("Home"), 8, 156, 32, 16, c.homeTab);
   c.home.member->setFont(FixedGothic(12));
