@@ -97,7 +97,13 @@ void TForm1::RecentreOnceFramed() {
 
 QSize TForm1::FrameSize() const {
   const QWindow* window = windowHandle();
-  return window ? size().grownBy(window->frameMargins()) : frameGeometry().size();
+  if (!window) return frameGeometry().size();
+  // While the window manager is still framing the window, the margins can come out negative:
+  // such a frame is not known yet.
+  const QMargins margins = window->frameMargins();
+  const bool known =
+      margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
+  return known ? size().grownBy(margins) : size();
 }
 
 QSize TForm1::CentreOnScreen() {

@@ -56,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ByteSource source{data + 1, size - 1};
 
   ReceiveState state;
-  std::int32_t noSignalMs = 0, trigLampMs = 0;
   for (std::size_t call = 0; source.Left > 0; ++call) {
     const std::size_t before = source.Left;
     const bool holdTicked = call < holdFlipsAt ? hold : !hold;
-    const bool frameEnded =
-        PumpStream(source, guarded.Store, holdTicked, PumpTargets{state, noSignalMs, trigLampMs});
+    const PumpResult seen = PumpStream(source, guarded.Store, holdTicked, state);
+    const bool frameEnded = seen.FrameEnded;
     const std::size_t read = before - source.Left;
+    Check(seen.SawFrameStart || seen.SawSample || read == 0);  // every byte read is one or other
     Check(read <= static_cast<std::size_t>(kMaxBytesPerPump));
     Check(!frameEnded || source.Next[-1] == kFrameEnd);  // it stops right after a frame end
     Check(frameEnded || read == static_cast<std::size_t>(kMaxBytesPerPump) || source.Left == 0);

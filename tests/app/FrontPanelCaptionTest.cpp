@@ -15,14 +15,34 @@ namespace {
 
 constexpr int kRoom = 20;  ///< even, so that a centred caption moves by whole pixels
 
-/// Pixels that the widget's own drawing (no background) inks from column fromX on.
-int InkFrom(QWidget* widget, int fromX) {
+QImage Rendered(QWidget* widget) {
   QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+  return image;
+}
+
+void SetCaption(QWidget* widget, const QString& text) {
+  if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
+}
+
+QString CaptionOf(QWidget* widget) {
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  return qobject_cast<QAbstractButton*>(widget)->text();
+}
+
+/// Pixels from column fromX on that the caption inks: those that differ from the same widget
+/// drawn without it (a widget that paints its own backdrop, like the lamp, paints that in both).
+int InkFrom(QWidget* widget, int fromX) {
+  const QImage with = Rendered(widget);
+  const QString caption = CaptionOf(widget);
+  SetCaption(widget, QString());
+  const QImage without = Rendered(widget);
+  SetCaption(widget, caption);
   int ink = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = fromX; x < image.width(); ++x) ink += qAlpha(image.pixel(x, y)) > 0;
+  for (int y = 0; y < with.height(); ++y) {
+    for (int x = fromX; x < with.width(); ++x) ink += with.pixel(x, y) != without.pixel(x, y);
   }
   return ink;
 }
