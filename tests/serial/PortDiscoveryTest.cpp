@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "serial/NaturalOrder.h"
+#include "serial/PortDiscovery.h"
 #include "serial/SerialPort.h"
 #include "tests/serial/SerialPortPseudoTerminal.h"
 
