@@ -11,7 +11,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -27,6 +26,8 @@
 #include "bench/AllocationCounter.h"
 #include "scope/AcquisitionCycle.h"
 #include "serial/StreamDecoder.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/TestApplication.h"
 
 namespace {
 
@@ -34,23 +35,6 @@ constexpr std::uint32_t kTickMs = 20;
 constexpr std::size_t kFrameBytes = 1 + kPositionsPerFrame + 1;  ///< 0xFF, 500 samples, 0x00
 constexpr int kWarmUpTicks = 10;  ///< first draws, first control frames: not the steady state
 constexpr std::chrono::milliseconds kArrivalTimeout{2000};
-
-QApplication& BenchApplication() {
-  static int argc = 1;
-  static char name[] = "karu_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
-class SteppedClock : public TickClock {
- public:
-  std::uint32_t GetTickCount() override { return now; }
-  std::uint32_t now = 1'000'000;
-};
 
 /// The device's side of a pseudo-terminal; the window opens the other side by its name.
 class DeviceEnd {
@@ -142,13 +126,13 @@ class QuietDesktop {
 // state.range(0): 0 = the window hidden, 1 = shown, with its repaints handled between ticks.
 void BM_TimerTickWithFullFrame(benchmark::State& state) {
   const bool shown = state.range(0) != 0;
-  BenchApplication();
+  TestApplication();
   DeviceEnd device;
   if (!device.Ready()) return state.SkipWithError("no pseudo-terminal");
   QuietDesktop desktop(device.PortName());
-  SteppedClock clock;
-  Receive = ReceiveState{};
-  LastTick = 0;
+  FakeClock clock;
+  clock.now = 1'000'000;
+  ResetReceivePath();
 
   TForm1 form;
   form.Timer1->stop();  // only the ticks below run
