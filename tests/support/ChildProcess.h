@@ -49,5 +49,3 @@ class ChildProcess {
 
 /// The exit code of a wait status; -1 when the process ended by a signal.
 int ExitCode(int waitStatus);
-/// The exit code of a wait status; -1 when the process ended by a signal.
-int ExitCode(int waitStatus);
