@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/KARUmain.h"
+#include "app/PanelColorMembers.h"
 #include "app/PlatformHooks.h"
 #include "settings/ColorScheme.h"
 
@@ -87,12 +88,8 @@ void TForm1::PB_COL_DEFClick(QObject*) {
                               QStringLiteral(" Set the Default Color."))) {
     return;
   }
-  ColorCH1Pen = kDefaultColorCH1Pen;
-  ColorCH2Pen = kDefaultColorCH2Pen;
-  ColorBody = kDefaultColorBody;
-  ColorKnob = kDefaultColorKnob;
-  ColorBezel = kDefaultColorBezel;
-  ColorScreen = kDefaultColorScreen;
-  ColorGrid = kDefaultColorGrid;
+  for (std::size_t i = 0; i < panel_keys::kColorKeys.size(); ++i) {
+    this->*kColorMembers[i] = panel_keys::kColorKeys[i].Default;
+  }
   ApplyColors();
 }

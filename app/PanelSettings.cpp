@@ -5,6 +5,7 @@
 
 #include "app/KARUmain.h"
 #include "app/MenuSettings.h"
+#include "app/PanelColorMembers.h"
 #include "app/PlatformHooks.h"
 #include "app/ScreenMenu.h"
 #include "settings/PanelKeys.h"
@@ -38,12 +39,6 @@ std::array<PanelControl, kControlKeys.size()> PanelControls(TForm1& form) {
       {nullptr, form.TB_GAIN2},
   }};
 }
-
-/// The colours of kColorKeys, row for row.
-constexpr std::array<std::uint32_t TForm1::*, kColorKeys.size()> kColorMembers = {
-    &TForm1::ColorCH1Pen, &TForm1::ColorCH2Pen, &TForm1::ColorBody, &TForm1::ColorKnob,
-    &TForm1::ColorBezel,  &TForm1::ColorScreen, &TForm1::ColorGrid,
-};
 
 int ControlDefaultValue(const ControlKey& key, const PanelControl& control) {
   switch (key.Default) {

@@ -6,6 +6,7 @@
 
 #include "app/KARUmain.h"
 #include "app/PlatformHooks.h"
+#include "serial/PortDiscovery.h"
 #include "serial/PortFailureText.h"
 #include "serial/SettingText.h"
 

@@ -5,13 +5,10 @@
 // tick presented between two ticks; its allocations are reported apart, as allocs_between_ticks.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -27,6 +24,9 @@
 #include "bench/AllocationCounter.h"
 #include "scope/AcquisitionCycle.h"
 #include "serial/StreamDecoder.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/TestApplication.h"
 
 namespace {
 
@@ -34,58 +34,6 @@ constexpr std::uint32_t kTickMs = 20;
 constexpr std::size_t kFrameBytes = 1 + kPositionsPerFrame + 1;  ///< 0xFF, 500 samples, 0x00
 constexpr int kWarmUpTicks = 10;  ///< first draws, first control frames: not the steady state
 constexpr std::chrono::milliseconds kArrivalTimeout{2000};
-
-QApplication& BenchApplication() {
-  static int argc = 1;
-  static char name[] = "karu_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
-class SteppedClock : public TickClock {
- public:
-  std::uint32_t GetTickCount() override { return now; }
-  std::uint32_t now = 1'000'000;
-};
-
-/// The device's side of a pseudo-terminal; the window opens the other side by its name.
-class DeviceEnd {
- public:
-  DeviceEnd() {
-    int slave = -1;
-    char path[128] = {};
-    if (openpty(&master_, &slave, path, nullptr, nullptr) != 0) return;
-    close(slave);  // only the window holds the port, as it would a real device
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    portName_ = std::string(path).substr(5);  // without "/dev/"
-  }
-  ~DeviceEnd() {
-    if (master_ >= 0) close(master_);
-  }
-  DeviceEnd(const DeviceEnd&) = delete;
-  DeviceEnd& operator=(const DeviceEnd&) = delete;
-
-  bool Ready() const { return master_ >= 0; }
-  const std::string& PortName() const { return portName_; }
-
-  bool Send(const std::uint8_t* bytes, std::size_t count) const {
-    return write(master_, bytes, count) == static_cast<ssize_t>(count);
-  }
-  /// Throws away the control frames the window has sent, so that its writes never block.
-  void Drain() const {
-    std::array<std::uint8_t, 256> sink;
-    while (read(master_, sink.data(), sink.size()) > 0) {
-    }
-  }
-
- private:
-  int master_ = -1;
-  std::string portName_;
-};
 
 /// Waits, boundedly, until `count` bytes are waiting on the port's descriptor.
 bool AwaitWaiting(int handle, std::size_t count) {
@@ -142,13 +90,13 @@ class QuietDesktop {
 // state.range(0): 0 = the window hidden, 1 = shown, with its repaints handled between ticks.
 void BM_TimerTickWithFullFrame(benchmark::State& state) {
   const bool shown = state.range(0) != 0;
-  BenchApplication();
-  DeviceEnd device;
+  TestApplication();
+  PseudoTerminal device;  // the device's side; the window opens the other by its name
   if (!device.Ready()) return state.SkipWithError("no pseudo-terminal");
   QuietDesktop desktop(device.PortName());
-  SteppedClock clock;
-  Receive = ReceiveState{};
-  LastTick = 0;
+  FakeClock clock;
+  clock.now = 1'000'000;
+  ResetReceivePath();
 
   TForm1 form;
   form.Timer1->stop();  // only the ticks below run
@@ -172,8 +120,7 @@ void BM_TimerTickWithFullFrame(benchmark::State& state) {
     }
     const auto& frame = frames[next];
     next = 1 - next;
-    const bool arrived = device.Send(frame.data(), frame.size()) &&
-                         AwaitWaiting(form.SerialPort.Handle, kFrameBytes);
+    const bool arrived = device.Send(frame) && AwaitWaiting(form.SerialPort.Handle, kFrameBytes);
     clock.now += kTickMs;
     if (timed) state.ResumeTiming();
     const std::uint64_t before = HeapAllocationCount();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "serial/ControlBlockCodes.h"
 #include "serial/CustomLineSpeed.h"
 #include "wire/StandardSpeeds.h"
 
@@ -15,21 +16,8 @@ constexpr tcflag_t kFormatBits = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
 // this far off garbles characters, so that counts as refused.
 constexpr std::uint32_t kSpeedTolerancePercent = 2;
 
-// Parity codes of the control block.
-enum : std::uint8_t {
-  kNoParity = 0,
-  kOddParity = 1,
-  kEvenParity = 2,
-  kMarkParity = 3,
-  kSpaceParity = 4
-};
 // Stop-bit codes: 0 one, 1 one and a half, 2 two. Termios knows one or "more than one".
 constexpr std::uint8_t kTwoStopBits = 2;
-
-// Flag bits of the control block that the line takes over.
-constexpr std::uint32_t kParityCheckFlag = 0x0002;
-constexpr std::uint32_t kOutXFlag = 0x0100;
-constexpr std::uint32_t kInXFlag = 0x0200;
 
 bool DataBitsCode(std::uint8_t byteSize, tcflag_t& code) {
   switch (byteSize) {
@@ -50,26 +38,10 @@ bool DataBitsCode(std::uint8_t byteSize, tcflag_t& code) {
   }
 }
 
-bool ParityCode(std::uint8_t parity, tcflag_t& code) {
-  switch (parity) {
-    case kNoParity:
-      code = 0;
-      return true;
-    case kOddParity:
-      code = PARENB | PARODD;
-      return true;
-    case kEvenParity:
-      code = PARENB;
-      return true;
-    case kMarkParity:
-      code = PARENB | PARODD | CMSPAR;
-      return true;
-    case kSpaceParity:
-      code = PARENB | CMSPAR;
-      return true;
-    default:
-      return false;
-  }
+bool ParityBits(std::uint8_t parity, tcflag_t& bits) {
+  if (parity >= kParityCodes.size()) return false;
+  bits = kParityCodes[parity].LineBits;
+  return true;
 }
 
 bool StopBitsCode(std::uint8_t stopBits, tcflag_t& code) {
@@ -90,7 +62,7 @@ bool ApplyLineSettings(int fd, const termios& lineState, const DeviceControlBloc
   tcflag_t dataBits = 0;
   tcflag_t parity = 0;
   tcflag_t stopBits = 0;
-  if (!DataBitsCode(dcb.ByteSize, dataBits) || !ParityCode(dcb.Parity, parity) ||
+  if (!DataBitsCode(dcb.ByteSize, dataBits) || !ParityBits(dcb.Parity, parity) ||
       !StopBitsCode(dcb.StopBits, stopBits)) {
     return false;
   }

@@ -1,3 +1,5 @@
+#include "serial/PortDiscovery.h"
+
 #include <QSerialPortInfo>
 
 #include <algorithm>

@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <limits>
 
+#include "serial/ControlBlockCodes.h"
 #include "serial/LineSettings.h"
 #include "serial/SettingText.h"
 #include "serial/TerminalDevice.h"
@@ -30,26 +32,16 @@ constexpr std::uint32_t kWriteTimeoutConstantMs = 500;
 // Far beyond any real write; keeps the deadline inside the range of the clock's nanoseconds.
 constexpr std::uint64_t kLongestWriteMs = std::uint64_t{1000} * 60 * 60 * 24 * 365;
 
-// Low 15 bits of the control block's flag word, by bit:
-//   0 binary             1 parity check        2-3 CTS/DSR output flow (off)
-//   4-5 DTR control (1)  6 DSR sensitivity (0) 7 TX continue on XOFF (1)
-//   8 XON/XOFF out       9 XON/XOFF in         10-11 error char, null strip (off)
-//   12-13 RTS control (1) 14 abort on error (0)
-constexpr std::uint32_t kOwnFlagBits = 0x7FFF;
-constexpr std::uint32_t kFlags8N1 = 0x1091;
-constexpr std::uint32_t kParityCheckFlag = 0x0002;
-constexpr std::uint32_t kOutXFlag = 0x0100;
-constexpr std::uint32_t kInXFlag = 0x0200;
 constexpr char kErrorChar = '?';
 
-constexpr std::array<std::string_view, 5> kParityNames{"NONE", "ODD", "EVEN", "MARK", "SPACE"};
 constexpr std::array<std::string_view, 3> kStopBitsNames{"1", "1.5", "2"};
 
-template <std::size_t N>
-bool FindName(const std::array<std::string_view, N>& names, std::string_view text,
-              std::uint8_t& code) {
+// The code of the row named text, the row's index; nameOf reads a row's name.
+template <typename Row, std::size_t N, typename NameOf>
+bool FindName(const std::array<Row, N>& rows, std::string_view text, std::uint8_t& code,
+              NameOf nameOf) {
   for (std::size_t i = 0; i < N; ++i) {
-    if (EqualsIgnoringCase(text, names[i])) {
+    if (EqualsIgnoringCase(text, std::invoke(nameOf, rows[i]))) {
       code = static_cast<std::uint8_t>(i);
       return true;
     }
@@ -128,7 +120,7 @@ bool SerialPort::SetParity(std::uint8_t code) {
 }
 
 bool SerialPort::SetParityText(std::string_view text) {
-  return FindName(kParityNames, text, Parity);
+  return FindName(kParityCodes, text, Parity, &ParityCode::Name);
 }
 
 bool SerialPort::SetStopBits(std::uint8_t code) {
@@ -137,7 +129,7 @@ bool SerialPort::SetStopBits(std::uint8_t code) {
 }
 
 bool SerialPort::SetStopBitsText(std::string_view text) {
-  return FindName(kStopBitsNames, text, StopBits);
+  return FindName(kStopBitsNames, text, StopBits, std::identity{});
 }
 
 bool SerialPort::SetOutX(std::int8_t flag) {

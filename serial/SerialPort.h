@@ -5,9 +5,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "serial/PortFailure.h"
 
@@ -104,6 +102,3 @@ class SerialPort {
   void Fail(PortFailure cause);  ///< records why Open fails and sets Opened 0
   void ReleaseHungUpLine();
 };
-
-/// Names of the serial ports present (as "ttyUSB0"), natural order, at most 20.
-std::vector<std::string> ListSerialPortNames();

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/FormFixture.h"
-#include "tests/serial/SerialPortPseudoTerminal.h"
+#include "tests/support/FormFixture.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QImage>
 
 #include "app/AppIcon.h"
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "app/QuestionBox.h"
 #include "settings/ColorScheme.h"
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 #include "tests/support/WithoutPermissionOverride.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/Controls.h"
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 

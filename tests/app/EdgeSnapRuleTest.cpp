@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/EdgeSnapRule.h"
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 

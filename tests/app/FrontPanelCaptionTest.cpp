@@ -9,7 +9,7 @@
 #include <QStyleOptionButton>
 #include <string>
 
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 

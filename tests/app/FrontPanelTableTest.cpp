@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 

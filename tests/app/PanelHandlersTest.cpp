@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "scope/ScreenRenderer.h"
-#include "tests/app/FormFixture.h"
-#include "tests/serial/SerialPortPseudoTerminal.h"
+#include "tests/support/FormFixture.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace {
 

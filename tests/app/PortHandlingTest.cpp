@@ -13,8 +13,8 @@
 
 #include "serial/PortFailureText.h"
 #include "serial/TerminalDevice.h"
-#include "tests/app/FormFixture.h"
-#include "tests/serial/SerialPortPseudoTerminal.h"
+#include "tests/support/FormFixture.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/TerminationSignals.h"
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 #include "tests/support/WithoutPermissionOverride.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "app/ScreenMenu.h"
 #include "scope/AcquisitionCycle.h"
 #include "scope/OverlayRenderer.h"
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/ScreenImage.h"
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 

@@ -6,14 +6,10 @@
 //
 // KARU_KILL_TEST_BINARY names another karu to put through the same loop (to compare builds).
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -29,7 +26,8 @@
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "tests/support/KaruProcess.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace {
 
@@ -68,59 +66,6 @@ std::string OldFile(const std::string& port) {
          "Color_Knob = 0x1\nColor_Bezel = 0x2\nColor_Screen = 0x3\nColor_Grid = 0x4\n";
 }
 
-class KaruProcess {
- public:
-  KaruProcess(const fs::path& program, const fs::path& runtime) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-      const std::string variable(*entry);
-      if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-          variable.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
-        environment.push_back(variable);
-      }
-    }
-    environment.push_back("QT_QPA_PLATFORM=offscreen");
-    environment.push_back("XDG_RUNTIME_DIR=" + runtime.string());
-    std::vector<char*> env;
-    for (std::string& variable : environment) env.push_back(variable.data());
-    env.push_back(nullptr);
-    std::string path = program.string();
-    char* argv[] = {path.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, env.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~KaruProcess() {
-    Signal(SIGKILL);
-    Reap(kExitTimeout);
-  }
-  KaruProcess(const KaruProcess&) = delete;
-  KaruProcess& operator=(const KaruProcess&) = delete;
-
-  bool Started() const { return pid_ > 0; }
-  void Signal(int signal) const {
-    if (pid_ > 0) kill(pid_, signal);
-  }
-  /// Whether it ended within the timeout.
-  bool Reap(milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (pid_ > 0) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
-      if (pid_ <= 0 || Clock::now() >= deadline) break;
-      std::this_thread::sleep_for(milliseconds{5});
-    }
-    return pid_ <= 0;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 class SettingsSaveKillTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,32 +85,31 @@ class SettingsSaveKillTest : public ::testing::Test {
   /// A new line for each run: a line whose user was killed stays in exclusive use while its
   /// master side is open, as a device would until it is closed.
   bool NewLine() {
-    if (master_ >= 0) close(master_);
-    int slave = -1;
-    char name[128] = {};
-    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) return false;
-    close(slave);  // karu opens it by name, as it would a device
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    port_ = std::string(name).substr(std::string("/dev/").size());
-    return true;
+    line_.reset();
+    line_ = std::make_unique<PseudoTerminal>();  // karu opens it by name, as it would a device
+    port_ = line_->PortName();
+    return line_->Ready();
   }
 
   void TearDown() override {
-    if (master_ >= 0) close(master_);
+    line_.reset();
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
   }
 
   /// Starts karu and waits for its first control frame on the line, by which time it has read
   /// its settings and its event loop, which closes the window on SIGTERM, runs.
-  std::unique_ptr<KaruProcess> StartAndAwaitTheLine() {
+  std::unique_ptr<ChildProcess> StartAndAwaitTheLine() {
     char drained[256];
-    auto karu = std::make_unique<KaruProcess>(bin_ / "karu", runtime_);
+    auto karu = std::make_unique<ChildProcess>(
+        std::vector<std::string>{(bin_ / "karu").string()},
+        EnvironmentWith({"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime_.string()}));
     if (!karu->Started()) return nullptr;
+    const int master = line_->MasterSide();
     const auto deadline = Clock::now() + kStartTimeout;
     while (Clock::now() < deadline) {
-      pollfd entry{master_, POLLIN, 0};
-      if (poll(&entry, 1, 20) > 0 && read(master_, drained, sizeof drained) > 0) return karu;
+      pollfd entry{master, POLLIN, 0};
+      if (poll(&entry, 1, 20) > 0 && read(master, drained, sizeof drained) > 0) return karu;
       // Until karu opens the line, the master side reports a hang-up at once.
       if (entry.revents & POLLHUP) std::this_thread::sleep_for(milliseconds{5});
     }
@@ -181,7 +125,7 @@ class SettingsSaveKillTest : public ::testing::Test {
   }
 
   fs::path folder_, bin_, runtime_;
-  int master_ = -1;
+  std::unique_ptr<PseudoTerminal> line_;
   std::string port_;
 };
 
@@ -199,7 +143,7 @@ TEST_F(SettingsSaveKillTest, KillDuringTheSaveLeavesTheOldOrTheNewFileAndNoTempo
     ASSERT_TRUE(karu) << "karu did not start on " << port_;
     const auto terminated = Clock::now();
     karu->Signal(SIGTERM);
-    ASSERT_TRUE(karu->Reap(kExitTimeout)) << "karu did not end on SIGTERM";
+    ASSERT_TRUE(karu->WaitExit(kExitTimeout).has_value()) << "karu did not end on SIGTERM";
     closeTime = std::chrono::duration_cast<milliseconds>(Clock::now() - terminated);
   }
   const std::string newTextOfFirstPort = ReadText(settings);
@@ -228,7 +172,7 @@ TEST_F(SettingsSaveKillTest, KillDuringTheSaveLeavesTheOldOrTheNewFileAndNoTempo
     karu->Signal(SIGTERM);
     std::this_thread::sleep_for(milliseconds{delayMs(random)});
     karu->Signal(SIGKILL);
-    ASSERT_TRUE(karu->Reap(kExitTimeout));
+    ASSERT_TRUE(karu->WaitExit(kExitTimeout).has_value());
 
     const std::string text = ReadText(settings);
     (text == oldText ? kept : text == newText ? saved : mixed) += 1;
@@ -255,7 +199,7 @@ TEST_F(SettingsSaveKillTest, KillDuringTheSaveLeavesTheOldOrTheNewFileAndNoTempo
   auto karu = StartAndAwaitTheLine();
   ASSERT_TRUE(karu);
   karu->Signal(SIGTERM);
-  ASSERT_TRUE(karu->Reap(kExitTimeout));
+  ASSERT_TRUE(karu->WaitExit(kExitTimeout).has_value());
   EXPECT_EQ(ReadText(settings), newText);
   EXPECT_EQ(Entries(), (std::set<std::string>{"karu", kSettingsName}));
 }

@@ -1,7 +1,7 @@
 #include <QImage>
 
 #include "settings/ColorScheme.h"
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 

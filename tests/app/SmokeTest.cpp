@@ -1,4 +1,4 @@
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 using SmokeTest = FormTest;
 

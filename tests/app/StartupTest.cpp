@@ -3,7 +3,7 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/MonotonicTickClock.h"
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 #include "tests/support/SimulatorChild.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "app/MonotonicTickClock.h"
 #include "scope/AcquisitionCycle.h"
-#include "tests/app/FormFixture.h"
 #include "tests/e2e/ControlLogFile.h"
+#include "tests/support/FormFixture.h"
 #include "tests/support/SimulatorChild.h"
 
 namespace {

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "serial/NaturalOrder.h"
+#include "serial/PortDiscovery.h"
 #include "serial/SerialPort.h"
-#include "tests/serial/SerialPortPseudoTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "serial/SerialLineDevice.h"
 #include "serial/SerialPort.h"
 #include "serial/TerminalDevice.h"
-#include "tests/serial/SerialPortPseudoTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "serial/SerialPort.h"
-#include "tests/serial/SerialPortPseudoTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "serial/SerialPort.h"
-#include "tests/serial/SerialPortPseudoTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 
 namespace {
 

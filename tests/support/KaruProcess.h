@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
+
 /// How long a test waits for anything a karu process must do; a cold start of Qt under load is
 /// slow.
 constexpr std::chrono::milliseconds kProcessPatience{15000};
@@ -21,40 +23,10 @@ constexpr std::chrono::milliseconds kProcessPatience{15000};
 template <class Condition>
 bool Eventually(Condition condition, std::chrono::milliseconds timeout = kProcessPatience);
 
-/// The environment of this process with some variables replaced ("NAME=value") or removed
-/// ("NAME" alone).
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes);
-
 /// Runs a shell command line and returns what it printed.
 std::string CommandOutput(const std::string& command);
 bool OnPath(const char* program);
 
-/// A child process, killed and reaped when it goes out of scope. Its standard output and error go
-/// to files (or /dev/null when none are named).
-class ChildProcess {
- public:
-  ChildProcess(std::vector<std::string> argv, std::vector<std::string> environment,
-               const std::filesystem::path& outputFile = {},
-               const std::filesystem::path& errorFile = {});
-  ~ChildProcess() { Kill(); }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-  ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
-
-  pid_t Pid() const { return pid_; }
-  bool Started() const { return pid_ > 0; }
-  /// The wait status once the child has ended within timeout; nothing while it still runs.
-  std::optional<int> WaitExit(std::chrono::milliseconds timeout);
-  /// Sends a signal to the child, if it still runs.
-  void Signal(int signal) const;
-  void Kill();
-
- private:
-  pid_t pid_ = -1;
-};
-
-/// The exit code of a wait status; -1 when the process ended by a signal.
-int ExitCode(int waitStatus);
 /// A file's whole text; empty when it cannot be read.
 std::string FileText(const std::filesystem::path& file);
 

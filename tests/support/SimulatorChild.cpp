@@ -3,13 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-
-extern char** environ;
 
 namespace {
 
@@ -35,19 +31,9 @@ SimulatorChild::SimulatorChild(const std::vector<std::string>& options, ErrorOut
     close(out[1]);
     return;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  if (captureErrors) posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   std::vector<std::string> args{kSimulator};
   args.insert(args.end(), options.begin(), options.end());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  if (posix_spawn(&pid_, kSimulator.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-    pid_ = -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  child_.emplace(args, EnvironmentWith({}), out[1], captureErrors ? err[1] : -1);
   close(out[1]);
   stdout_ = out[0];
   if (captureErrors) {
@@ -57,10 +43,7 @@ SimulatorChild::SimulatorChild(const std::vector<std::string>& options, ErrorOut
 }
 
 SimulatorChild::~SimulatorChild() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  child_.reset();
   if (stdout_ >= 0) close(stdout_);
   if (stderr_ >= 0) close(stderr_);
 }
@@ -95,20 +78,12 @@ std::string SimulatorChild::ErrorText() {
 }
 
 int SimulatorChild::WaitForExit() {
-  if (pid_ <= 0) return -1;
-  const auto deadline = Clock::now() + kPatience;
-  while (Clock::now() < deadline) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    poll(nullptr, 0, PollSliceBefore(deadline));
-  }
-  return -1;
+  if (!Started()) return -1;
+  const std::optional<int> status = child_->WaitExit(kPatience);
+  return status ? ExitCode(*status) : -1;
 }
 
 int SimulatorChild::Stop() {
-  if (pid_ <= 0 || kill(pid_, SIGTERM) != 0) return -1;
+  if (!Started() || kill(Pid(), SIGTERM) != 0) return -1;
   return WaitForExit();
 }

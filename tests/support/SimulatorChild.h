@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
+
 /// How long the tests wait for anything the simulator, or a window driven against it, must do.
 constexpr std::chrono::seconds kPatience{10};
 
@@ -24,13 +26,13 @@ class SimulatorChild {
   /// Starts KARU_BINARY_DIR/karu-sim with `options`; its standard output is always on a pipe.
   explicit SimulatorChild(const std::vector<std::string>& options,
                           ErrorOutput errorOutput = ErrorOutput::Captured);
-  /// A simulator still running is killed.
+  /// A simulator still running is killed; the pipes close.
   ~SimulatorChild();
   SimulatorChild(const SimulatorChild&) = delete;
   SimulatorChild& operator=(const SimulatorChild&) = delete;
 
-  bool Started() const { return pid_ > 0; }
-  pid_t Pid() const { return pid_; }
+  bool Started() const { return child_ && child_->Started(); }
+  pid_t Pid() const { return child_ ? child_->Pid() : -1; }
 
   /// The first line on its standard output without the newline (the port name, "pts/3"), or none
   /// when no whole line came within kPatience.
@@ -44,7 +46,7 @@ class SimulatorChild {
   int Stop();
 
  private:
-  pid_t pid_ = -1;
+  std::optional<ChildProcess> child_;
   int stdout_ = -1;
   int stderr_ = -1;
 };

@@ -15,14 +15,8 @@
 
 #include "app/KARUmain.h"
 #include "app/PlatformHooks.h"
-#include "scope/TickClock.h"
-
-/// A millisecond clock that moves only when told to.
-class FakeClock : public TickClock {
- public:
-  std::uint32_t GetTickCount() override { return now; }
-  std::uint32_t now = 0;
-};
+#include "tests/support/FakeClock.h"
+#include "tests/support/TestApplication.h"
 
 class FormTest : public ::testing::Test {
  protected:
@@ -46,5 +40,3 @@ class FormTest : public ::testing::Test {
   FakeClock clock;
   std::unique_ptr<TForm1> form;
 };
-
-QApplication& TestApplication();

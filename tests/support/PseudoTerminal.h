@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -38,13 +39,22 @@ class PseudoTerminal {
   /// The device's side; its line settings are those of the port's side.
   int MasterSide() const { return master_; }
 
-  /// The device sends bytes to the port.
-  void Send(std::span<const std::uint8_t> bytes) const {
+  /// The device sends bytes to the port; false when the line did not take them all within
+  /// kDataTimeout.
+  bool Send(std::span<const std::uint8_t> bytes) const {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
       const ssize_t n = write(master_, bytes.data() + sent, bytes.size() - sent);
-      if (n <= 0 && !AwaitReady(master_, POLLOUT)) return;
+      if (n <= 0 && !AwaitReady(master_, POLLOUT)) return false;
       if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  /// Throws away what the port sent, so that its writes never block.
+  void Drain() const {
+    std::uint8_t sink[256];
+    while (read(master_, sink, sizeof(sink)) > 0) {
     }
   }
 

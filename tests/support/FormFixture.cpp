@@ -1,23 +1,13 @@
-#include "tests/app/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
-QApplication& TestApplication() {
-  static int argc = 1;
-  static char name[] = "app_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 void FormTest::SetUp() {
   TestApplication();
-  // The receive path and the last tick outlive every window: each test starts them afresh.
-  Receive = ReceiveState{};
-  LastTick = 0;
+  ResetReceivePath();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   folder = std::filesystem::temp_directory_path() / ("karu-app-" + std::to_string(getpid()) + "-" +
                                                      info->test_suite_name() + "-" + info->name());

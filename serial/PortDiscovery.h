@@ -1,0 +1,8 @@
+#pragma once
+// Finding the serial ports present, for the port list.
+
+#include <string>
+#include <vector>
+
+/// Names of the serial ports present (as "ttyUSB0"), natural order, at most 20.
+std::vector<std::string> ListSerialPortNames();

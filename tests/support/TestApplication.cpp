@@ -1,0 +1,21 @@
+#include "tests/support/TestApplication.h"
+
+#include <cstdlib>
+
+#include "app/KARUmain.h"
+
+QApplication& TestApplication() {
+  static int argc = 1;
+  static char name[] = "karu_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+void ResetReceivePath() {
+  Receive = ReceiveState{};
+  LastTick = 0;
+}
