@@ -87,12 +87,15 @@ void TForm1::showEvent(QShowEvent* event) {
   framePollTimer_.start();
 }
 
-// A window manager frames the window only after it is shown, and Qt may tell of it by no event:
-// centre once more when the frame's size turns out otherwise than the centring took it.
+// A window manager frames the window only after it is shown, and Qt may tell of it by no event;
+// a move asked for before the frame is known can land the client, not the frame, on the spot. For
+// a short while after the first show, centre again whenever the frame's size or place turns out
+// otherwise than the centring meant. A move by the user ends this.
 void TForm1::RecentreOnceFramed() {
-  if (centredWithFrame_.isEmpty() || FrameSize() == centredWithFrame_) return;
-  centredWithFrame_ = QSize();
-  CentreOnScreen();
+  if (centredWithFrame_.isEmpty()) return;
+  const QSize frame = FrameSize();
+  if (frame == centredWithFrame_ && pos() == CentredFramePosition(frame)) return;
+  centredWithFrame_ = CentreOnScreen();
 }
 
 QSize TForm1::FrameSize() const {
@@ -106,10 +109,14 @@ QSize TForm1::FrameSize() const {
   return known ? size().grownBy(margins) : size();
 }
 
-QSize TForm1::CentreOnScreen() {
+QPoint TForm1::CentredFramePosition(QSize frame) const {
   const QSize screen = Platform().PrimaryScreenSize();
+  return {CentredCoordinate(screen.width(), frame.width()),
+          CentredCoordinate(screen.height(), frame.height())};
+}
+
+QSize TForm1::CentreOnScreen() {
   const QSize frame = FrameSize();
-  move(CentredCoordinate(screen.width(), frame.width()),
-       CentredCoordinate(screen.height(), frame.height()));
+  move(CentredFramePosition(frame));
   return frame;
 }

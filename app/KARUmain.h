@@ -212,6 +212,7 @@ class TForm1 : public QWidget {
   void CheckMoveEnded();
   /// Centres the whole window, frame included, on the primary screen; the frame size it used.
   QSize CentreOnScreen();
+  QPoint CentredFramePosition(QSize frame) const;
   void RecentreOnceFramed();
   /// The whole window's size, with the frame as the window manager last told it.
   QSize FrameSize() const;
