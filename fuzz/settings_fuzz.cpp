@@ -58,8 +58,17 @@ bool IsPanelKey(std::string_view section, std::string_view name) {
   return false;
 }
 
+/// The text after a UTF-8 byte-order mark at its start: the reader skips the mark and the writer
+/// keeps it, so lines are compared without it.
+std::string_view WithoutMark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kMark.size()) == kMark) text.remove_prefix(kMark.size());
+  return text;
+}
+
 /// Every key line of the text under the section line before it (at most 64).
 std::vector<std::pair<std::string, std::string>> KeyLines(std::string_view text) {
+  text = WithoutMark(text);
   constexpr std::size_t kMaxKeys = 64;
   std::vector<std::pair<std::string, std::string>> keys;
   std::string section;
@@ -95,8 +104,12 @@ void SplitInto(std::string_view text, std::vector<std::string_view>& lines) {
 bool OnlyTheKeyLineChanged(std::string_view before, std::string_view after, const Key& key,
                            std::string_view value) {
   static std::vector<std::string_view> a, b;
-  SplitInto(before, a);
-  SplitInto(after, b);
+  if ((WithoutMark(before).size() == before.size()) !=
+      (WithoutMark(after).size() == after.size())) {
+    return false;  // the mark came or went
+  }
+  SplitInto(WithoutMark(before), a);
+  SplitInto(WithoutMark(after), b);
   std::string keyLine(key.Name);
   keyLine.append("=").append(value);
   std::size_t head = 0;
