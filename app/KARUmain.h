@@ -14,6 +14,7 @@
 #include "app/Controls.h"
 #include "app/ScreenImage.h"
 #include "scope/SampleStore.h"
+#include "scope/ScreenRenderer.h"
 #include "scope/TickClock.h"
 #include "serial/ControlFrame.h"
 #include "serial/SerialPort.h"
@@ -223,7 +224,16 @@ class TForm1 : public QWidget {
   static constexpr int kFramePollMs = 20;
   static constexpr int kFramePolls = 100;
 
+  /// What the last ClearScreen drew from, and the picture's drawing count right after it.
+  struct ClearedPicture {
+    bool Valid = false;
+    bool Pile = false;
+    ScreenColors Colors{};
+    std::uint64_t Drawings = 0;
+  };
+
   TickClock* clock_;
+  ClearedPicture lastClear_;
   bool centreOnFirstShow_ = false;
   /// The frame size of the centring at the first show, until the window manager's frame is known;
   /// empty when no centring waits for it.

@@ -46,7 +46,17 @@ void TForm1::RefreshScreen() {
 }
 
 void TForm1::ClearScreen() {
+  // With no signal the screen is cleared on every tick. When nothing has drawn on the picture
+  // since the last clear, from the same colours and Pile, it already is that clear.
+  const ClearedPicture now{true, CB_PILE->Checked(), ColorsOf(*this), Image1->Drawings()};
+  const bool overlay = ScreenMenu != nullptr && ScreenMenu->DrawsOverlay();
+  if (!overlay && lastClear_.Valid && lastClear_.Pile == now.Pile &&
+      lastClear_.Colors == now.Colors && lastClear_.Drawings == now.Drawings) {
+    return;
+  }
   DrawGrid(Image1);
   if (ScreenMenu) ScreenMenu->DrawOverlay(Image1, false);
   Image1->Present();
+  lastClear_ = now;
+  lastClear_.Drawings = Image1->Drawings();
 }

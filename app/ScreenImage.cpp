@@ -1,5 +1,7 @@
 #include "app/ScreenImage.h"
 
+#include "app/X11Presenter.h"
+
 #include <QAbstractEventDispatcher>
 #include <QBackingStore>
 #include <QPaintEvent>
@@ -55,10 +57,34 @@ ScreenImage::ScreenImage(QWidget* parent)
   connect(dispatcher, &QAbstractEventDispatcher::awake, this, &ScreenImage::RequestChangedArea);
 }
 
+ScreenImage::~ScreenImage() = default;
+
 void ScreenImage::MarkDrawn() {
   if (drawn_) return;
   drawn_ = true;
   setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is ours from now on
+  if (X11Presenter::Available()) {
+    X11Presenter::MakeOwnWindow(this);
+    if (internalWinId() != 0) StartPresentingDirectly();
+  }
+}
+
+std::uint64_t ScreenImage::DirectPresentCount() const {
+  return presenter_ ? presenter_->PutCount() : 0;
+}
+
+QPaintEngine* ScreenImage::paintEngine() const {
+  return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+}
+
+void ScreenImage::StartPresentingDirectly() {
+  presenter_ = X11Presenter::Create(this, QSize(kScreenWidth, kScreenHeight));
+  if (!presenter_) {
+    // The window cannot take our pixels as they are: Qt shows them after all.
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    update();
+    return;
+  }
 }
 
 void ScreenImage::Present() {
@@ -68,13 +94,49 @@ void ScreenImage::Present() {
 void ScreenImage::RequestChangedArea() {
   if (!presentPending_) return;
   presentPending_ = false;
+  if (testAttribute(Qt::WA_PaintOnScreen)) {
+    PresentDirectly();
+    return;
+  }
   const PictureArea changed = ChangedArea(picture_.Bits(), shown_.data());
   if (changed.Empty()) return;
   update(QRect(QPoint(changed.Left, changed.Top), QPoint(changed.Right, changed.Bottom)));
 }
 
+void ScreenImage::PresentDirectly() {
+  // Until the window exists there is nothing to show in; its first expose asks for everything.
+  if (!presenter_) return;
+  const PictureArea changed = ChangedArea(picture_.Bits(), shown_.data());
+  QRect area = owed_;
+  if (!changed.Empty()) {
+    area |= QRect(QPoint(changed.Left, changed.Top), QPoint(changed.Right, changed.Bottom));
+  }
+  if (area.isEmpty()) return;
+  presenter_->Put(picture_.Bits(), kScreenWidth, area);
+  owed_ = QRect();
+  NoteShown(area);
+}
+
+void ScreenImage::NoteShown(const QRect& area) {
+  const QRect rect = area & QRect(0, 0, kScreenWidth, kScreenHeight);
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    const std::size_t offset = static_cast<std::size_t>(y) * kScreenWidth + rect.left();
+    std::memcpy(shown_.data() + offset, picture_.Bits() + offset,
+                static_cast<std::size_t>(rect.width()) * sizeof(std::uint32_t));
+  }
+}
+
 void ScreenImage::paintEvent(QPaintEvent* event) {
   if (!drawn_) return;
+  if (testAttribute(Qt::WA_PaintOnScreen) && redirected(nullptr) == nullptr) {
+    // The X server asks for an area again (first shown, or uncovered).
+    if (!presenter_) StartPresentingDirectly();
+    if (presenter_) {
+      owed_ |= event->region().boundingRect();
+      PresentDirectly();
+      return;
+    }
+  }
   // grab() and render() paint too, into an image of their own: only a paint into the window's
   // backing store is what the window shows.
   QBackingStore* store = backingStore();
@@ -85,11 +147,6 @@ void ScreenImage::paintEvent(QPaintEvent* event) {
     const QRect rect = area & picture;
     if (rect.isEmpty()) continue;
     painter.drawImage(rect.topLeft(), view_, rect);
-    if (!intoWindow) continue;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-      const std::size_t offset = static_cast<std::size_t>(y) * kScreenWidth + rect.left();
-      std::memcpy(shown_.data() + offset, picture_.Bits() + offset,
-                  static_cast<std::size_t>(rect.width()) * sizeof(std::uint32_t));
-    }
+    if (intoWindow) NoteShown(rect);
   }
 }

@@ -3,17 +3,21 @@
 // buffer); the widget copies it to the window when Qt repaints.
 //
 // Presenting costs the window only what changed: the widget keeps a copy of the pixels it last
-// painted, and a presented picture repaints just the rectangle around the pixels that differ from
-// them, or nothing when none do. That area is handed to Qt once the event loop has finished its
-// current work, so a tick that redraws twice presents once, and the tick itself never calls into
-// Qt's repainting.
+// showed, and a presented picture shows just the rectangle around the pixels that differ from
+// them, or nothing when none do. That area goes out once the event loop has finished its current
+// work, so a tick that redraws twice presents once. On an X display the widget gets a window of its
+// own once drawn, and the area goes straight to the X server (X11Presenter); elsewhere Qt repaints
+// it.
 
 #include <QImage>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "scope/ScreenPicture.h"
+
+class X11Presenter;
 
 /// Columns Left..Right and rows Top..Bottom of the picture, all included; none when Left > Right.
 struct PictureArea {
@@ -31,7 +35,12 @@ class ScreenImage : public QWidget {
   Q_OBJECT
  public:
   explicit ScreenImage(QWidget* parent);
-  ScreenPicture& Picture() { return picture_; }
+  ~ScreenImage() override;
+  /// The picture, to draw on: every call counts as a drawing (see Drawings()).
+  ScreenPicture& Picture() {
+    ++drawings_;
+    return picture_;
+  }
   const ScreenPicture& Picture() const { return picture_; }
   /// The picture has been drawn on at least once, so there is something to show. From then on
   /// the widget paints its whole area itself and nothing beneath it is repainted.
@@ -39,12 +48,23 @@ class ScreenImage : public QWidget {
   /// Shows the picture: the pixels that differ from what the window shows are repainted once the
   /// event loop is done with its current work; nothing is repainted when none differs.
   void Present();
+  /// How many times the picture has been handed out to draw on; equal counts mean untouched.
+  std::uint64_t Drawings() const { return drawings_; }
+  /// Whether pictures go straight to the X server rather than through Qt's repainting.
+  bool PresentsDirectly() const { return presenter_ != nullptr; }
+  /// Pictures sent straight to the X server so far (none when not PresentsDirectly()).
+  std::uint64_t DirectPresentCount() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  QPaintEngine* paintEngine() const override;
 
  private:
   void RequestChangedArea();
+  void StartPresentingDirectly();
+  /// Sends what differs from the shown pixels, and `owed_`, straight to the X server.
+  void PresentDirectly();
+  void NoteShown(const QRect& area);
 
   ScreenPicture picture_;
   QImage view_;  ///< the picture's pixels as an image, without a copy
@@ -52,4 +72,7 @@ class ScreenImage : public QWidget {
   std::array<std::uint32_t, kScreenWidth * kScreenHeight> shown_{};
   bool drawn_ = false;
   bool presentPending_ = false;
+  std::uint64_t drawings_ = 0;
+  std::unique_ptr<X11Presenter> presenter_;
+  QRect owed_;  ///< window area the X server asked for again (exposed), shown or not
 };

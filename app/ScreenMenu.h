@@ -38,6 +38,8 @@ class ScreenMenu : public QObject {
 
   /// Draws the readouts and measurements that are ticked over the picture just drawn.
   void DrawOverlay(ScreenImage* image, bool traces) { overlay_.Draw(image, traces); }
+  /// Whether anything is ticked that draws over the screen.
+  bool DrawsOverlay() const { return overlay_.Readouts() || overlay_.Measurements(); }
 
  private:
   QAction* AddItem(const QString& text, void (ScreenMenu::*handler)());

@@ -1,11 +1,18 @@
 #include "app/TriggerLamp.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+
+#include "app/X11Presenter.h"
 
 TriggerLamp::TriggerLamp(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
   setAutoExclusive(false);
+  if (X11Presenter::Available()) X11Presenter::MakeOwnWindow(this);
 }
+
+TriggerLamp::~TriggerLamp() = default;
 
 bool TriggerLamp::event(QEvent* event) {
   const bool handled = QRadioButton::event(event);
@@ -15,6 +22,10 @@ bool TriggerLamp::event(QEvent* event) {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
   return handled;
+}
+
+QPaintEngine* TriggerLamp::paintEngine() const {
+  return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QRadioButton::paintEngine();
 }
 
 void TriggerLamp::RefreshBackdrop() {
@@ -34,7 +45,58 @@ void TriggerLamp::RefreshBackdrop() {
   box->render(&backdrop_, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
 }
 
+const TriggerLamp::Look& TriggerLamp::LookNow() {
+  RefreshBackdrop();
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  Look& look = looks_[isChecked() ? 1 : 0];
+  if (!look.Pixels.isNull() && look.State == option.state && look.Rect == option.rect &&
+      look.Text == option.text && look.Palette == option.palette.cacheKey() &&
+      look.Font == font() && look.Backdrop == backdrop_.cacheKey()) {
+    return look;
+  }
+  look.State = option.state;
+  look.Rect = option.rect;
+  look.Text = option.text;
+  look.Palette = option.palette.cacheKey();
+  look.Font = font();
+  look.Backdrop = backdrop_.cacheKey();
+  look.Pixels = QImage(size(), QImage::Format_RGB32);
+  QPainter painter(&look.Pixels);
+  painter.drawPixmap(0, 0, backdrop_);
+  // What a painter on the widget itself starts with.
+  painter.setFont(QFont(font(), this));
+  painter.setPen(palette().color(foregroundRole()));
+  painter.setBackground(palette().brush(backgroundRole()));
+  painter.setLayoutDirection(layoutDirection());
+  style()->drawControl(QStyle::CE_RadioButton, &option, &painter, this);
+  return look;
+}
+
+QImage TriggerLamp::CurrentLook() {
+  return LookNow().Pixels;
+}
+
+void TriggerLamp::PresentDirectly(const QRect& area) {
+  if (presenter_ == nullptr || presenter_->Size() != size()) {
+    presenter_ = X11Presenter::Create(this, size());
+    if (presenter_ == nullptr) {
+      // The window cannot take our pixels as they are: Qt shows them after all.
+      setAttribute(Qt::WA_PaintOnScreen, false);
+      update();
+      return;
+    }
+  }
+  const Look& look = LookNow();
+  presenter_->Put(reinterpret_cast<const std::uint32_t*>(look.Pixels.constBits()),
+                  static_cast<int>(look.Pixels.bytesPerLine() / sizeof(std::uint32_t)), area);
+}
+
 void TriggerLamp::paintEvent(QPaintEvent* event) {
+  if (testAttribute(Qt::WA_PaintOnScreen) && redirected(nullptr) == nullptr) {
+    PresentDirectly(event->rect());
+    return;
+  }
   RefreshBackdrop();
   {
     QPainter painter(this);

@@ -11,6 +11,7 @@ struct ScreenColors {
   std::uint32_t Grid;
   std::uint32_t CH1Pen;
   std::uint32_t CH2Pen;
+  bool operator==(const ScreenColors&) const = default;
 };
 
 /// Which traces are drawn, and how.

@@ -1,0 +1,68 @@
+#pragma once
+// Shows pixels of our own straight in a widget's X window, for the parts of the window that change
+// many times a second (the scope screen, the "Trg" lamp).
+//
+// Qt shows a widget's new pixels by repainting them into the window's backing store and then
+// waiting for the X server before it may touch that area again: a round trip on every tick. Here
+// the pixels go into one of two shared-memory buffers, and the X server copies them into the window
+// from there. Each request is followed by a small question whose answer says that the server is
+// done with the buffer; the answer is looked at only when that buffer is wanted again, one picture
+// later, and waited for only if it has not come by then. So a buffer is never written while the
+// server may still read it, and the window never shows half of one picture and half of the next.
+//
+// The widget must have a native window that Qt does not paint (Qt::WA_PaintOnScreen, no paint
+// engine); only xRGB pixels of 32 bits in the host's byte order are taken, which is what a 24-bit
+// X display stores.
+
+#include <QMetaObject>
+#include <QRect>
+#include <QSize>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QWidget;
+
+class X11Presenter {
+ public:
+  /// Whether the program runs on an X server that can share memory with it and stores pixels as
+  /// we draw them. Cheap after the first call; false on any other platform.
+  static bool Available();
+  /// Gives `widget` a window of its own that Qt never paints, leaving its parent and siblings as
+  /// they are. Its pictures are then shown by a presenter only.
+  static void MakeOwnWindow(QWidget* widget);
+  /// A presenter for pictures of `size` shown in `widget`'s own X window (created now if it has
+  /// none), or nullptr when that window cannot take them.
+  static std::unique_ptr<X11Presenter> Create(QWidget* widget, QSize size);
+  ~X11Presenter();
+  X11Presenter(const X11Presenter&) = delete;
+  X11Presenter& operator=(const X11Presenter&) = delete;
+
+  /// Asks the server to show `area` of the picture `pixels` (rows of `stride` pixels) at the same
+  /// place in the window. The request goes out when the event loop is about to wait, together
+  /// with whatever else the loop has to show by then.
+  void Put(const std::uint32_t* pixels, int stride, QRect area);
+  QSize Size() const { return size_; }
+  /// Pictures sent, for tests that check that an unchanged picture is not shown again.
+  std::uint64_t PutCount() const { return puts_; }
+
+ private:
+  struct Buffer {
+    std::uint32_t Segment = 0;  ///< the server's name for it
+    std::uint32_t* Pixels = nullptr;
+    bool Fenced = false;         ///< a request read it; the answer below says when it is done
+    unsigned int FenceAnswer = 0;  ///< sequence number of the question sent after that request
+  };
+  X11Presenter() = default;
+  /// The buffer used least recently, once the server is done with it.
+  Buffer& FreeBuffer();
+
+  void* connection_ = nullptr;  ///< xcb_connection_t, kept opaque so that users need no xcb headers
+  std::uint32_t window_ = 0;
+  std::uint32_t context_ = 0;  ///< the graphics context the requests use
+  QSize size_;
+  std::array<Buffer, 2> buffers_{};
+  std::size_t next_ = 0;  ///< the buffer the next picture goes into
+  std::uint64_t puts_ = 0;
+  QMetaObject::Connection flushBeforeWaiting_;
+};
