@@ -73,6 +73,10 @@ std::uint64_t ScreenImage::DirectPresentCount() const {
   return presenter_ ? presenter_->PutCount() : 0;
 }
 
+QRect ScreenImage::LastDirectArea() const {
+  return presenter_ ? presenter_->LastPutArea() : QRect();
+}
+
 QPaintEngine* ScreenImage::paintEngine() const {
   return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }

@@ -54,6 +54,8 @@ class ScreenImage : public QWidget {
   bool PresentsDirectly() const { return presenter_ != nullptr; }
   /// Pictures sent straight to the X server so far (none when not PresentsDirectly()).
   std::uint64_t DirectPresentCount() const;
+  /// The area last sent straight to the X server.
+  QRect LastDirectArea() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -133,9 +133,9 @@ std::unique_ptr<X11Presenter> X11Presenter::Create(QWidget* widget, QSize size) 
   const std::uint32_t noExposures = 0;
   xcb_create_gc(connection, presenter->context_, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
   // Requests made while the loop works go out in one write when it is about to wait.
-  presenter->flushBeforeWaiting_ =
-      QObject::connect(QAbstractEventDispatcher::instance(widget->thread()),
-                       &QAbstractEventDispatcher::aboutToBlock, [connection] { xcb_flush(connection); });
+  presenter->flushBeforeWaiting_ = QObject::connect(
+      QAbstractEventDispatcher::instance(widget->thread()), &QAbstractEventDispatcher::aboutToBlock,
+      [connection] { xcb_flush(connection); });
   return presenter;
 }
 
@@ -180,16 +180,17 @@ void X11Presenter::Put(const std::uint32_t* pixels, int stride, QRect area) {
                 static_cast<std::size_t>(area.width()) * sizeof(std::uint32_t));
   }
   auto* connection = static_cast<xcb_connection_t*>(connection_);
-  xcb_shm_put_image(connection, window_, context_, static_cast<std::uint16_t>(width),
-                    static_cast<std::uint16_t>(size_.height()),
-                    static_cast<std::uint16_t>(area.left()), static_cast<std::uint16_t>(area.top()),
-                    static_cast<std::uint16_t>(area.width()),
-                    static_cast<std::uint16_t>(area.height()), static_cast<std::int16_t>(area.left()),
-                    static_cast<std::int16_t>(area.top()), kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                    0 /* no completion event: the answer below says it */, buffer.Segment, 0);
+  xcb_shm_put_image(
+      connection, window_, context_, static_cast<std::uint16_t>(width),
+      static_cast<std::uint16_t>(size_.height()), static_cast<std::uint16_t>(area.left()),
+      static_cast<std::uint16_t>(area.top()), static_cast<std::uint16_t>(area.width()),
+      static_cast<std::uint16_t>(area.height()), static_cast<std::int16_t>(area.left()),
+      static_cast<std::int16_t>(area.top()), kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP,
+      0 /* no completion event: the answer below says it */, buffer.Segment, 0);
   // The server answers in order, so this answer comes only after it has read the buffer. The
   // program's event thread reads it off the connection without waking the main loop.
   buffer.FenceAnswer = xcb_get_input_focus(connection).sequence;
   buffer.Fenced = true;
   ++puts_;
+  lastArea_ = area;
 }

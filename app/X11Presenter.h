@@ -45,12 +45,13 @@ class X11Presenter {
   QSize Size() const { return size_; }
   /// Pictures sent, for tests that check that an unchanged picture is not shown again.
   std::uint64_t PutCount() const { return puts_; }
+  QRect LastPutArea() const { return lastArea_; }
 
  private:
   struct Buffer {
     std::uint32_t Segment = 0;  ///< the server's name for it
     std::uint32_t* Pixels = nullptr;
-    bool Fenced = false;         ///< a request read it; the answer below says when it is done
+    bool Fenced = false;           ///< a request read it; the answer below says when it is done
     unsigned int FenceAnswer = 0;  ///< sequence number of the question sent after that request
   };
   X11Presenter() = default;
@@ -64,5 +65,6 @@ class X11Presenter {
   std::array<Buffer, 2> buffers_{};
   std::size_t next_ = 0;  ///< the buffer the next picture goes into
   std::uint64_t puts_ = 0;
+  QRect lastArea_;
   QMetaObject::Connection flushBeforeWaiting_;
 };

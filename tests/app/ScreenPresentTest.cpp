@@ -1,16 +1,21 @@
 // What the window shows of the scope screen and the "Trg" lamp, pixel for pixel, and that only
-// what changed is repainted: the real window, shown on the offscreen platform, whose backing store
-// is what a user would see.
+// what changed is presented: the real window, shown on the offscreen platform (whose backing store
+// is what a user would see) and, run again under Xvfb, on X11, where both go straight to the X
+// server and what the server shows is read back.
 
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTest>
+#include <utility>
 #include <vector>
 
 #include "app/ScreenImage.h"
+#include "app/TriggerLamp.h"
+#include "app/X11Presenter.h"
 #include "tests/support/FormFixture.h"
 
 namespace {
@@ -58,18 +63,32 @@ INSTANTIATE_TEST_SUITE_P(
             "Corners", {{0, 0}, {kRight, kBottom}}, QRect(0, 0, kScreenWidth, kScreenHeight)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-/// Records the region of every paint event the screen widget gets.
-class PaintRecorder : public QObject {
+/// Every area the screen widget has presented: the regions of its paint events or, when it goes
+/// straight to the X server, the areas it sent there (picked up by Look(), one per look).
+class PresentRecorder : public QObject {
  public:
-  explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
-  std::vector<QRegion> painted;
+  explicit PresentRecorder(ScreenImage* screen)
+      : screen_(screen), seen_(screen->DirectPresentCount()) {
+    screen->installEventFilter(this);
+  }
+  void Look() {
+    const std::uint64_t count = screen_->DirectPresentCount();
+    if (count == seen_) return;
+    presented.push_back(count == seen_ + 1 ? QRegion(screen_->LastDirectArea()) : QRegion());
+    seen_ = count;
+  }
+  std::vector<QRegion> presented;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint)
-      painted.push_back(static_cast<QPaintEvent*>(event)->region());
+    if (event->type() == QEvent::Paint && !screen_->PresentsDirectly())
+      presented.push_back(static_cast<QPaintEvent*>(event)->region());
     return false;
   }
+
+ private:
+  ScreenImage* screen_;
+  std::uint64_t seen_;
 };
 
 class ScreenPresentTest : public FormTest {
@@ -81,11 +100,19 @@ class ScreenPresentTest : public FormTest {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     Settle();
+    recorder = std::make_unique<PresentRecorder>(form->Image1);
   }
 
   /// Lets the event loop present what is pending and repaint; bounded.
-  static void Settle() {
+  void Settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    if (recorder) recorder->Look();
+  }
+
+  /// The shown screen once it matches the picture, waiting a bounded time for an X server to
+  /// carry out what it was sent; at once on the offscreen platform.
+  bool ShowsThePicture() {
+    return QTest::qWaitFor([this] { return ShownScreen() == PictureColours(); }, 2000);
   }
 
   /// What the window shows: its backing store, as the platform would put it on the screen.
@@ -115,10 +142,12 @@ class ScreenPresentTest : public FormTest {
     std::vector<std::uint32_t> colours;
     for (int y = 0; y < kScreenHeight; ++y) {
       for (int x = 0; x < kScreenWidth; ++x)
-        colours.push_back(form->Image1->Picture().ColorAt(x, y));
+        colours.push_back(std::as_const(*form->Image1).Picture().ColorAt(x, y));
     }
     return colours;
   }
+
+  const std::vector<QRegion>& Presented() const { return recorder->presented; }
 
   /// Channel 1 flat at `level` over the first `count` slots; channel 2 empty.
   void Trace(int level, int count) {
@@ -126,10 +155,52 @@ class ScreenPresentTest : public FormTest {
     form->SampleStore.Ch1.LastIndex = count;
     form->SampleStore.Ch2.LastIndex = 0;
   }
+
+  std::unique_ptr<PresentRecorder> recorder;
 };
 
+TEST_F(ScreenPresentTest, TheScreenAndTheLampGoStraightToTheServerOnlyOnX11) {
+  const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
+  EXPECT_EQ(X11Presenter::Available(), x11);
+  EXPECT_EQ(form->Image1->PresentsDirectly(), x11);
+  EXPECT_EQ(static_cast<TriggerLamp*>(form->RB_TRGD)->PresentsDirectly(), x11);
+  EXPECT_TRUE(ShowsThePicture());
+}
+
+// With no signal the screen is cleared at every tick; a clear over a clear draws nothing, but
+// anything else drawn since, or another colour or Pile, makes the next clear draw.
+TEST_F(ScreenPresentTest, AClearOverAnUnchangedClearDrawsNothing) {
+  form->ClearScreen();
+  const std::vector<std::uint32_t> cleared = PictureColours();
+  const std::uint64_t drawings = form->Image1->Drawings();
+  form->ClearScreen();
+  EXPECT_EQ(form->Image1->Drawings(), drawings);
+
+  Trace(50, 100);
+  form->RefreshScreen();
+  ASSERT_NE(PictureColours(), cleared);
+  form->ClearScreen();
+  EXPECT_EQ(PictureColours(), cleared) << "the trace is wiped";
+
+  form->ColorScreen = 0x00103050;
+  form->ClearScreen();
+  EXPECT_EQ(std::as_const(*form->Image1).Picture().ColorAt(1, 1), 0x00103050u)
+      << "the new background";
+
+  const QSignalBlocker onlyTheTick(form->CB_PILE);  // its click handler draws as well
+  form->CB_PILE->setChecked(true);
+  Trace(50, 100);
+  form->RefreshScreen();
+  form->ClearScreen();  // Pile keeps the trace
+  const std::vector<std::uint32_t> piled = PictureColours();
+  form->CB_PILE->setChecked(false);
+  form->ClearScreen();
+  EXPECT_NE(PictureColours(), piled) << "without Pile the trace is wiped";
+  Settle();
+  EXPECT_TRUE(ShowsThePicture());
+}
+
 TEST_F(ScreenPresentTest, AnUnchangedPictureIsNotPresentedAgain) {
-  PaintRecorder recorder(form->Image1);
   for (int i = 0; i < 3; ++i) {
     form->ClearScreen();  // what the no-signal rule does at every tick
     Settle();
@@ -137,41 +208,39 @@ TEST_F(ScreenPresentTest, AnUnchangedPictureIsNotPresentedAgain) {
   Trace(50, 100);
   form->RefreshScreen();
   Settle();
-  const std::size_t afterTrace = recorder.painted.size();
+  const std::size_t afterTrace = Presented().size();
   form->RefreshScreen();
   Settle();
 
   EXPECT_EQ(afterTrace, 1u) << "the grid was already shown; only the trace is new";
-  EXPECT_EQ(recorder.painted.size(), afterTrace) << "the same trace again";
-  EXPECT_EQ(ShownScreen(), PictureColours());
+  EXPECT_EQ(Presented().size(), afterTrace) << "the same trace again";
+  EXPECT_TRUE(ShowsThePicture());
 }
 
 TEST_F(ScreenPresentTest, OnlyWhatChangedIsRepainted) {
-  PaintRecorder recorder(form->Image1);
   Trace(50, 100);  // a flat line on row 75 from x = 0 up to x = 124, which stays unpainted
   form->RefreshScreen();
   Settle();
-  ASSERT_EQ(recorder.painted.size(), 1u);
-  EXPECT_EQ(recorder.painted[0], QRegion(0, 75, 124, 1));
+  ASSERT_EQ(Presented().size(), 1u);
+  EXPECT_EQ(Presented()[0], QRegion(0, 75, 124, 1));
 
   Trace(-10, 100);  // moves from row 75 to row 135
   form->RefreshScreen();
   Settle();
-  ASSERT_EQ(recorder.painted.size(), 2u);
-  EXPECT_EQ(recorder.painted[1], QRegion(0, 75, 124, 135 - 75 + 1));
-  EXPECT_EQ(ShownScreen(), PictureColours());
+  ASSERT_EQ(Presented().size(), 2u);
+  EXPECT_EQ(Presented()[1], QRegion(0, 75, 124, 135 - 75 + 1));
+  EXPECT_TRUE(ShowsThePicture());
 }
 
 TEST_F(ScreenPresentTest, TwoRedrawsBeforeTheLoopRunsPresentOnce) {
-  PaintRecorder recorder(form->Image1);
   Trace(50, 100);
   form->RefreshScreen();
   Trace(20, 100);
   form->RefreshScreen();
   Settle();
-  ASSERT_EQ(recorder.painted.size(), 1u);
-  EXPECT_EQ(recorder.painted[0], QRegion(0, 105, 124, 1)) << "row 75 never showed";
-  EXPECT_EQ(ShownScreen(), PictureColours());
+  ASSERT_EQ(Presented().size(), 1u);
+  EXPECT_EQ(Presented()[0], QRegion(0, 105, 124, 1)) << "row 75 never showed";
+  EXPECT_TRUE(ShowsThePicture());
 }
 
 // The setup panel covers part of the screen; what changed beneath it shows once it is closed.
@@ -186,7 +255,7 @@ TEST_F(ScreenPresentTest, WhatChangedUnderTheSetupPanelShowsWhenItCloses) {
   Settle();
   form->PB_SETTINGClick(form->PB_SETTING);  // close
   Settle();
-  EXPECT_EQ(ShownScreen(), PictureColours());
+  EXPECT_TRUE(ShowsThePicture());
 }
 
 // A grab paints the widget into an image of its own; the window must still be told what changed.
@@ -197,7 +266,7 @@ TEST_F(ScreenPresentTest, AGrabIsNotTakenForWhatTheWindowShows) {
   form->Image1->grab();
   form->Image1->Present();
   Settle();
-  EXPECT_EQ(ShownScreen(), PictureColours());
+  EXPECT_TRUE(ShowsThePicture());
 }
 
 // The lamp repaints alone, painting its group box's look beneath itself; in the window it must look
@@ -226,7 +295,8 @@ TEST_F(ScreenPresentTest, TheLampLooksAsIfItsGroupBoxShowedThrough) {
         form->RB_TRGD->setChecked(state);
         Settle();
       }
-      EXPECT_EQ(ShownWindow().copy(lampInWindow), reference)
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return ShownWindow().copy(lampInWindow) == reference; }, 2000))
           << "knob colour " << knob << (lit ? ", lit" : ", dark");
     }
   }
