@@ -233,6 +233,7 @@ class TForm1 : public QWidget {
   };
 
   TickClock* clock_;
+  CachedGrid grid_;
   ClearedPicture lastClear_;
   bool centreOnFirstShow_ = false;
   /// The frame size of the centring at the first show, until the window manager's frame is known;

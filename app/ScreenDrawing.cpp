@@ -28,7 +28,7 @@ void TForm1::DrawGrid(ScreenImage* image) {
   // Resizing, even to the same size, makes Qt recompute which parts of the window are covered.
   if (image->size() != QSize(kScreenWidth, kScreenHeight))
     image->resize(kScreenWidth, kScreenHeight);
-  RenderGrid(image->Picture(), ColorsOf(*this));
+  grid_.Render(image->Picture(), ColorsOf(*this));
   image->MarkDrawn();
 }
 

@@ -21,6 +21,28 @@ bool RowsEqual(const std::uint32_t* a, const std::uint32_t* b, int y) {
   return std::memcmp(Row(a, y), Row(b, y), kRowBytes) == 0;
 }
 
+// Pixels compared at a time while rows agree; a fixed-size compare the compiler does in vectors.
+constexpr int kBlock = 8;
+constexpr std::size_t kBlockBytes = kBlock * sizeof(std::uint32_t);
+
+// The first column below `limit` where two rows differ, or `limit`.
+int FirstDifference(const std::uint32_t* a, const std::uint32_t* b, int limit) {
+  int x = 0;
+  while (x + kBlock <= limit && std::memcmp(a + x, b + x, kBlockBytes) == 0) x += kBlock;
+  while (x < limit && a[x] == b[x]) ++x;
+  return x;
+}
+
+// The last column above `floor` where two rows differ, or `floor`.
+int LastDifference(const std::uint32_t* a, const std::uint32_t* b, int floor) {
+  int x = kScreenWidth - 1;
+  while (x - kBlock >= floor &&
+         std::memcmp(a + x - kBlock + 1, b + x - kBlock + 1, kBlockBytes) == 0)
+    x -= kBlock;
+  while (x > floor && a[x] == b[x]) --x;
+  return x;
+}
+
 }  // namespace
 
 PictureArea ChangedArea(const std::uint32_t* picture, const std::uint32_t* shown) {
@@ -36,12 +58,8 @@ PictureArea ChangedArea(const std::uint32_t* picture, const std::uint32_t* shown
   for (int y = top; y <= bottom; ++y) {
     const std::uint32_t* a = Row(picture, y);
     const std::uint32_t* b = Row(shown, y);
-    int x = 0;
-    while (x < left && a[x] == b[x]) ++x;
-    left = std::min(left, x);
-    x = kScreenWidth - 1;
-    while (x > right && a[x] == b[x]) --x;
-    right = std::max(right, x);
+    left = std::min(left, FirstDifference(a, b, left));
+    right = std::max(right, LastDifference(a, b, right));
   }
   return {left, top, right, bottom};
 }

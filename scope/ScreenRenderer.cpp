@@ -87,6 +87,16 @@ void RenderGrid(ScreenPicture& picture, const ScreenColors& colors) {
   }
 }
 
+void CachedGrid::Render(ScreenPicture& picture, const ScreenColors& colors) {
+  // The grid sets every part of the drawing state, so a copy stands for drawing it again.
+  if (!drawn_ || colors.Screen != colors_.Screen || colors.Grid != colors_.Grid) {
+    RenderGrid(grid_, colors);
+    colors_ = colors;
+    drawn_ = true;
+  }
+  picture = grid_;
+}
+
 void RenderTraces(ScreenPicture& picture, SampleStore& store, const TraceView& view,
                   const ScreenColors& colors) {
   store.Ch1.Visible = view.ShowCh1 ? 1 : 0;

@@ -29,6 +29,18 @@ std::int32_t LevelToY(std::int32_t v);
 
 /// Background and the 10 x 8 graticule with minor ticks on the centre axes, over the whole picture.
 void RenderGrid(ScreenPicture& picture, const ScreenColors& colors);
+/// The grid for the colours last asked for, drawn once and copied after that: the same pixels and
+/// the same drawing state as RenderGrid leaves, at the cost of one copy per redraw.
+class CachedGrid {
+ public:
+  void Render(ScreenPicture& picture, const ScreenColors& colors);
+
+ private:
+  ScreenPicture grid_;
+  ScreenColors colors_{};
+  bool drawn_ = false;
+};
+
 /// Sets both Visible flags from the view, then draws the visible channels (channel 2 last) up to
 /// the slot below each channel's LastIndex.
 void RenderTraces(ScreenPicture& picture, SampleStore& store, const TraceView& view,

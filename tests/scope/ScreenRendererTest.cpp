@@ -338,4 +338,25 @@ TEST_F(ScreenRendererTest, LevelsBeyondTheScreenAreClippedAtItsEdges) {
   EXPECT_TRUE(bottomRowReached);
 }
 
+// The copied grid must be the drawn grid, pixels and drawing state, whatever came before and
+// however the colours change between redraws.
+TEST(CachedGridTest, GivesWhatDrawingTheGridGivesAsTheColoursChange) {
+  const ScreenColors other{0x00102030, 0x00A0B0C0, 0x0000FFFF, 0x00FFFF00};
+  auto drawn = std::make_unique<ScreenPicture>();
+  auto copied = std::make_unique<ScreenPicture>();
+  CachedGrid cache;
+  for (const ScreenColors& colors : {kColors, kColors, other, kColors}) {
+    copied->SetBrushColor(kEarlierContent);
+    copied->FillRect(0, 0, 40, 40);
+    RenderGrid(*drawn, colors);
+    cache.Render(*copied, colors);
+    // A trace drawn on top continues from the state the grid left.
+    drawn->LineTo(200, 100);
+    copied->LineTo(200, 100);
+    EXPECT_TRUE(
+        std::equal(drawn->Bits(), drawn->Bits() + kScreenWidth * kScreenHeight, copied->Bits()))
+        << "background " << colors.Screen;
+  }
+}
+
 }  // namespace
