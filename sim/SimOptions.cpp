@@ -51,7 +51,10 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '\'').append(text).append(1, '\'');
+  return quoted;
 }
 
 // Applies one option and its value; returns an error text, empty on success.
