@@ -2,6 +2,7 @@
 // the screen cleared when the signal has stopped.
 
 #include "app/KARUmain.h"
+#include "app/TriggerLamp.h"
 #include "scope/AcquisitionCycle.h"
 
 ReceiveState Receive;
@@ -49,7 +50,7 @@ void TForm1::Timer1Timer(QObject*) {
   RunDown(SendCountdownMs, elapsed);
   RunDown(TrigLampMs, elapsed);
   const bool lit = TrigLampMs != 0;
-  if (RB_TRGD->isChecked() != lit) RB_TRGD->setChecked(lit);  // setting it unchanged repaints it
+  static_cast<TriggerLamp*>(RB_TRGD)->SetLit(lit);  // the panel makes it a TriggerLamp
   PB_RES->setVisible(CB_TRG_MD->ItemIndex() == kTrigModeSingle);
   TB_HX5->setVisible(CB_HX5->Checked());
   Poll();

@@ -73,6 +73,19 @@ const TriggerLamp::Look& TriggerLamp::LookNow() {
   return look;
 }
 
+void TriggerLamp::SetLit(bool lit) {
+  if (isChecked() == lit) return;  // setting it unchanged would repaint it
+  if (presenter_ == nullptr || !isVisible()) {
+    setChecked(lit);
+    return;
+  }
+  // The flag alone, not setUpdatesEnabled(), which repaints when it is set back.
+  setAttribute(Qt::WA_UpdatesDisabled, true);
+  setChecked(lit);
+  setAttribute(Qt::WA_UpdatesDisabled, false);
+  PresentDirectly(rect());
+}
+
 QImage TriggerLamp::CurrentLook() {
   return LookNow().Pixels;
 }

@@ -23,6 +23,9 @@ class TriggerLamp : public QRadioButton {
  public:
   TriggerLamp(const QString& text, QWidget* parent);
   ~TriggerLamp() override;
+  /// Lights or dims the lamp. On the direct path the new look goes to the X server at once,
+  /// together with the screen's picture of the same tick, with no repaint through Qt.
+  void SetLit(bool lit);
   /// Whether the lamp goes straight to the X server rather than through Qt's repainting.
   bool PresentsDirectly() const { return presenter_ != nullptr; }
   /// The lamp as it looks now, drawn as the direct path draws it.

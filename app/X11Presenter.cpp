@@ -116,7 +116,8 @@ void X11Presenter::MakeOwnWindow(QWidget* widget) {
 }
 
 std::unique_ptr<X11Presenter> X11Presenter::Create(QWidget* widget, QSize size) {
-  if (!Available() || size.isEmpty()) return nullptr;
+  // A scaled window would need the pixels scaled; Qt does that on its own path.
+  if (!Available() || size.isEmpty() || widget->devicePixelRatio() != 1.0) return nullptr;
   xcb_connection_t* connection = Connection();
   const auto window = static_cast<xcb_window_t>(widget->winId());
   if (!UsesScreenVisual(connection, window)) return nullptr;
