@@ -2,25 +2,36 @@
 # What KARU costs a user while it runs: the real karu under its own Xvfb, against karu-sim on a
 # pseudo-terminal, in five situations. For each it reads the CPU time of karu and of the X server
 # from /proc over a measuring window and prints both as a share of one core.
-# Usage: system_bench.sh path/to/karu path/to/karu-sim [--seconds N] [--only LIST] [--reads]
-#   --seconds N   length of each measuring window (default 20)
-#   --only LIST   only the situations numbered in LIST, as "1,3" (1 to 5, in the order printed)
-#   --reads       afterwards, count karu's read calls per 20 ms tick with strace (5 s a situation):
-#                 on the serial port and in all
+# Usage: system_bench.sh path/to/karu path/to/karu-sim [--seconds N] [--windows N] [--only LIST]
+#                        [--floor PROGRAM] [--reads]
+#   --seconds N      length of each measuring window (default 20)
+#   --windows N      N windows back to back in each situation; the lowest is printed, since other
+#                    load on the machine can only add (default 1)
+#   --only LIST      only the situations numbered in LIST, as "1,3" (1 to 5, in the order printed)
+#   --floor PROGRAM  also measure PROGRAM, an empty window with a 20 ms timer, as the floor that
+#                    any program waking every 20 ms pays on this machine
+#   --reads          afterwards, count karu's read calls per 20 ms tick with strace (5 s a
+#                    situation): on the serial port and in all
 set -euo pipefail
 
-usage() { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }
 [ $# -ge 2 ] || { usage >&2; exit 2; }
 karu=$1
 simulator=$2
 shift 2
 seconds=20
+windows=1
+floor=""
 only=1,2,3,4,5
 count_reads=0
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
     --seconds=*) seconds=${1#--seconds=}; shift ;;
+    --windows) windows=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
+    --windows=*) windows=${1#--windows=}; shift ;;
+    --floor) floor=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
+    --floor=*) floor=${1#--floor=}; shift ;;
     --only) only=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
     --only=*) only=${1#--only=}; shift ;;
     --reads) count_reads=1; shift ;;
@@ -30,6 +41,8 @@ while [ $# -gt 0 ]; do
 done
 [[ $only =~ ^[1-5](,[1-5])*$ ]] || { echo "system_bench: --only needs numbers 1 to 5, as 1,3" >&2; exit 2; }
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "system_bench: --seconds needs a whole number above 0" >&2; exit 2; }
+[[ $windows =~ ^[1-9][0-9]*$ ]] || { echo "system_bench: --windows needs a whole number above 0" >&2; exit 2; }
+[ -z "$floor" ] || [ -x "$floor" ] || { echo "system_bench: --floor needs a program" >&2; exit 2; }
 if [ "$count_reads" -eq 1 ] && ! command -v strace >/dev/null; then
   echo "system_bench: --reads needs strace (apt-get install strace)" >&2
   exit 2
@@ -136,18 +149,26 @@ close_port_report() {
 }
 
 measure() {
-  local label=$1 k0 x0 t0 k1 x1 t1 line
+  local label=$1 k0 x0 t0 k1 x1 t1 line window best_k="" best_x="" share_k share_x
   sleep "$settle_s"
-  k0=$(cpu_ns "$karu_pid")
-  x0=$(cpu_ns "$xvfb_pid")
-  t0=$(date +%s%N)
-  sleep "$seconds"
-  k1=$(cpu_ns "$karu_pid")
-  x1=$(cpu_ns "$xvfb_pid")
-  t1=$(date +%s%N)
-  kill -0 "$karu_pid" 2>/dev/null || fail "karu ended during '$label'"
-  line=$(printf '%-44s %7s %%  %7s %%' "$label" "$(share $((k1 - k0)) $((t1 - t0)))" \
-    "$(share $((x1 - x0)) $((t1 - t0)))")
+  for ((window = 0; window < windows; window++)); do
+    k0=$(cpu_ns "$karu_pid")
+    x0=$(cpu_ns "$xvfb_pid")
+    t0=$(date +%s%N)
+    sleep "$seconds"
+    k1=$(cpu_ns "$karu_pid")
+    x1=$(cpu_ns "$xvfb_pid")
+    t1=$(date +%s%N)
+    kill -0 "$karu_pid" 2>/dev/null || fail "karu ended during '$label'"
+    share_k=$(share $((k1 - k0)) $((t1 - t0)))
+    share_x=$(share $((x1 - x0)) $((t1 - t0)))
+    # The window in which karu cost least, with the X server's share in that same window.
+    if [ -z "$best_k" ] || awk -v a="$share_k" -v b="$best_k" 'BEGIN { exit !(a < b) }'; then
+      best_k=$share_k
+      best_x=$share_x
+    fi
+  done
+  line=$(printf '%-44s %7s %%  %7s %%' "$label" "$best_k" "$best_x")
   if [ "$count_reads" -eq 1 ]; then
     line+=$(printf '   %s' "$(reads_per_tick "$karu_pid" | awk '{ printf "%9s %9s", $1, $2 }')")
   fi
@@ -158,7 +179,7 @@ start_xvfb
 xvfb_pid=${pids[0]}
 export QT_QPA_PLATFORM=xcb
 
-header=$(printf '%-44s %9s  %9s' "situation ($seconds s each)" "karu" "X server")
+header=$(printf '%-44s %9s  %9s' "situation ($seconds s each, lowest of $windows)" "karu" "X server")
 [ "$count_reads" -eq 1 ] && header+=$(printf '   %9s %9s' "rd/tick:" "port all")
 echo "$header"
 
@@ -210,5 +231,16 @@ if wanted 5; then
   close_port_report
   await_window
   measure 'no port'
+  stop "$karu_pid"
+fi
+
+# The reference: what an empty window that wakes every 20 ms costs here, in karu's column.
+if [ -n "$floor" ]; then
+  "$floor" >"$work/floor.log" 2>&1 &
+  karu_pid=$!
+  pids+=("$karu_pid")
+  wait_for xdotool search --onlyvisible --name '^timer floor$' || fail "no window of the floor program"
+  count_reads=0
+  measure 'floor: an empty window, a 20 ms timer'
   stop "$karu_pid"
 fi
