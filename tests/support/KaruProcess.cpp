@@ -94,7 +94,7 @@ PrivateXServer::PrivateXServer() {
     number.append(chunk, static_cast<std::size_t>(n));
   }
   const std::size_t end = number.find('\n');
-  if (end != std::string::npos) display_ = ":" + number.substr(0, end);
+  if (end != std::string::npos) display_.append(1, ':').append(number, 0, end);
 }
 
 PrivateXServer::~PrivateXServer() {
