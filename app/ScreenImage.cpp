@@ -11,55 +11,58 @@
 
 namespace {
 
-constexpr std::size_t kRowBytes = ScreenPicture::BytesPerLine();
-
 const std::uint32_t* Row(const std::uint32_t* pixels, int y) {
   return pixels + static_cast<std::size_t>(y) * kScreenWidth;
-}
-
-bool RowsEqual(const std::uint32_t* a, const std::uint32_t* b, int y) {
-  return std::memcmp(Row(a, y), Row(b, y), kRowBytes) == 0;
 }
 
 // Pixels compared at a time while rows agree; a fixed-size compare the compiler does in vectors.
 constexpr int kBlock = 8;
 constexpr std::size_t kBlockBytes = kBlock * sizeof(std::uint32_t);
 
-// The first column below `limit` where two rows differ, or `limit`.
-int FirstDifference(const std::uint32_t* a, const std::uint32_t* b, int limit) {
-  int x = 0;
+// The first column from `from` below `limit` where two rows differ, or `limit`.
+int FirstDifference(const std::uint32_t* a, const std::uint32_t* b, int from, int limit) {
+  int x = from;
   while (x + kBlock <= limit && std::memcmp(a + x, b + x, kBlockBytes) == 0) x += kBlock;
   while (x < limit && a[x] == b[x]) ++x;
   return x;
 }
 
-// The last column above `floor` where two rows differ, or `floor`.
-int LastDifference(const std::uint32_t* a, const std::uint32_t* b, int floor) {
-  int x = kScreenWidth - 1;
+// The last column from `from` down, above `floor`, where two rows differ, or `floor`.
+int LastDifference(const std::uint32_t* a, const std::uint32_t* b, int from, int floor) {
+  int x = from;
   while (x - kBlock >= floor &&
-         std::memcmp(a + x - kBlock + 1, b + x - kBlock + 1, kBlockBytes) == 0)
+         std::memcmp(a + x - kBlock + 1, b + x - kBlock + 1, kBlockBytes) == 0) {
     x -= kBlock;
+  }
   while (x > floor && a[x] == b[x]) --x;
   return x;
 }
 
 }  // namespace
 
-PictureArea ChangedArea(const std::uint32_t* picture, const std::uint32_t* shown) {
-  int top = 0;
-  while (top < kScreenHeight && RowsEqual(picture, shown, top)) ++top;
-  if (top == kScreenHeight) return {kScreenWidth, 0, kScreenWidth - 1, 0};
-  int bottom = kScreenHeight - 1;
-  while (bottom > top && RowsEqual(picture, shown, bottom)) --bottom;
+PictureArea ChangedArea(const std::uint32_t* picture, const std::uint32_t* shown,
+                        const PictureArea& within) {
+  if (within.Empty()) return PictureArea::None();
+  const int first = within.Left;
+  const int last = within.Right;
+  const std::size_t spanBytes = static_cast<std::size_t>(last - first + 1) * sizeof(std::uint32_t);
+  const auto differs = [&](int y) {
+    return std::memcmp(Row(picture, y) + first, Row(shown, y) + first, spanBytes) != 0;
+  };
+  int top = within.Top;
+  while (top <= within.Bottom && !differs(top)) ++top;
+  if (top > within.Bottom) return PictureArea::None();
+  int bottom = within.Bottom;
+  while (bottom > top && !differs(bottom)) --bottom;
 
   // Columns: each differing row can only widen what the rows before it found.
-  int left = kScreenWidth;
-  int right = -1;
+  int left = last + 1;
+  int right = first - 1;
   for (int y = top; y <= bottom; ++y) {
     const std::uint32_t* a = Row(picture, y);
     const std::uint32_t* b = Row(shown, y);
-    left = std::min(left, FirstDifference(a, b, left));
-    right = std::max(right, LastDifference(a, b, right));
+    left = std::min(left, FirstDifference(a, b, first, left));
+    right = std::max(right, LastDifference(a, b, last, right));
   }
   return {left, top, right, bottom};
 }
@@ -128,7 +131,12 @@ void ScreenImage::RequestChangedArea() {
 void ScreenImage::PresentDirectly() {
   // Until the window exists there is nothing to show in; its first expose asks for everything.
   if (!presenter_) return;
-  const PictureArea changed = ChangedArea(picture_.Bits(), shown_.data());
+  // Outside the area drawn on since the last present, the picture is what was shown then.
+  const PictureArea changed = ChangedArea(picture_.Bits(), shown_.data(), picture_.Dirty());
+  if (changed.Empty() && owed_.isEmpty()) {
+    picture_.MarkShown();  // nothing differs anywhere
+    return;
+  }
   QRect area = owed_;
   if (!changed.Empty()) {
     area |= QRect(QPoint(changed.Left, changed.Top), QPoint(changed.Right, changed.Bottom));
@@ -137,6 +145,7 @@ void ScreenImage::PresentDirectly() {
   presenter_->Put(picture_.Bits(), kScreenWidth, area);
   owed_ = QRect();
   NoteShown(area);
+  picture_.MarkShown();
 }
 
 void ScreenImage::NoteShown(const QRect& area) {

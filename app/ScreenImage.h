@@ -19,17 +19,10 @@
 
 class X11Presenter;
 
-/// Columns Left..Right and rows Top..Bottom of the picture, all included; none when Left > Right.
-struct PictureArea {
-  int Left;
-  int Top;
-  int Right;
-  int Bottom;
-  bool Empty() const { return Left > Right; }
-};
-
-/// The smallest rectangle that holds every pixel in which two pictures differ.
-PictureArea ChangedArea(const std::uint32_t* picture, const std::uint32_t* shown);
+/// The smallest rectangle that holds every pixel in which two pictures differ, looking only
+/// `within` that area (the whole picture unless told).
+PictureArea ChangedArea(const std::uint32_t* picture, const std::uint32_t* shown,
+                        const PictureArea& within = PictureArea::Whole());
 
 class ScreenImage : public QWidget {
   Q_OBJECT

@@ -48,8 +48,60 @@ void StepsInside(std::int64_t start, int dir, std::int64_t size, std::int64_t& f
 
 }  // namespace
 
+void PictureArea::Add(const PictureArea& other) {
+  if (other.Empty()) return;
+  if (Empty()) {
+    *this = other;
+    return;
+  }
+  Left = std::min(Left, other.Left);
+  Top = std::min(Top, other.Top);
+  Right = std::max(Right, other.Right);
+  Bottom = std::max(Bottom, other.Bottom);
+}
+
 ScreenPicture::ScreenPicture() {
   std::fill(std::begin(pixels_), std::end(pixels_), kOpaque);
+}
+
+ScreenPicture::ScreenPicture(const ScreenPicture& other) {
+  *this = other;
+}
+
+ScreenPicture& ScreenPicture::operator=(const ScreenPicture& other) {
+  if (this == &other) return *this;
+  std::copy(std::begin(other.pixels_), std::end(other.pixels_), std::begin(pixels_));
+  brush_ = other.brush_;
+  pen_ = other.pen_;
+  penX_ = other.penX_;
+  penY_ = other.penY_;
+  baseKey_ = other.baseKey_;  // what differs from the base is the same as in the source
+  sinceBase_ = other.sinceBase_;
+  dirty_ = PictureArea::Whole();
+  return *this;
+}
+
+void ScreenPicture::Drawn(const PictureArea& area) {
+  dirty_.Add(area);
+  sinceBase_.Add(area);
+}
+
+void ScreenPicture::RestoreBase(const ScreenPicture& base, std::uint64_t key) {
+  const PictureArea area = key == baseKey_ ? sinceBase_ : PictureArea::Whole();
+  if (!area.Empty()) {
+    const int width = area.Right - area.Left + 1;
+    for (int y = area.Top; y <= area.Bottom; ++y) {
+      const int start = y * kScreenWidth + area.Left;
+      std::copy(base.pixels_ + start, base.pixels_ + start + width, pixels_ + start);
+    }
+  }
+  brush_ = base.brush_;
+  pen_ = base.pen_;
+  penX_ = base.penX_;
+  penY_ = base.penY_;
+  dirty_.Add(area);
+  baseKey_ = key;
+  sinceBase_ = PictureArea::None();
 }
 
 void ScreenPicture::SetBrushColor(std::uint32_t color) {
@@ -65,7 +117,8 @@ void ScreenPicture::FillRect(int left, int top, int right, int bottom) {
   const int x1 = std::clamp(right, 0, kScreenWidth);
   const int y0 = std::clamp(top, 0, kScreenHeight);
   const int y1 = std::clamp(bottom, 0, kScreenHeight);
-  if (x0 >= x1) return;
+  if (x0 >= x1 || y0 >= y1) return;
+  Drawn({x0, y0, x1 - 1, y1 - 1});
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* row = pixels_ + y * kScreenWidth;
     std::fill(row + x0, row + x1, brush_);
@@ -143,6 +196,10 @@ void ScreenPicture::LineTo(int x, int y) {
 
   const int firstX = static_cast<int>(xMajor ? majorFirst : minorFirst);
   const int firstY = static_cast<int>(xMajor ? minorFirst : majorFirst);
+  const int lastX = static_cast<int>(xMajor ? majorLast : minorLast);
+  const int lastY = static_cast<int>(xMajor ? minorLast : majorLast);
+  Drawn({std::min(firstX, lastX), std::min(firstY, lastY), std::max(firstX, lastX),
+         std::max(firstY, lastY)});
   const int majorStride = xMajor ? majorDir : majorDir * kScreenWidth;
   const int minorStride = xMajor ? minorDir * kScreenWidth : minorDir;
   // An index rather than a pointer: the step after the last pixel may point outside the buffer.

@@ -8,9 +8,25 @@
 constexpr int kScreenWidth = 312;
 constexpr int kScreenHeight = 251;
 
+/// Columns Left..Right and rows Top..Bottom of the picture, all included; none when Left > Right.
+struct PictureArea {
+  int Left;
+  int Top;
+  int Right;
+  int Bottom;
+  bool Empty() const { return Left > Right; }
+  static constexpr PictureArea None() { return {kScreenWidth, 0, kScreenWidth - 1, 0}; }
+  static constexpr PictureArea Whole() { return {0, 0, kScreenWidth - 1, kScreenHeight - 1}; }
+  /// Grows to hold `other` as well.
+  void Add(const PictureArea& other);
+};
+
 class ScreenPicture {
  public:
   ScreenPicture();
+  /// A copy counts as drawn all over (Dirty()).
+  ScreenPicture(const ScreenPicture& other);
+  ScreenPicture& operator=(const ScreenPicture& other);
 
   void SetBrushColor(std::uint32_t color);  ///< 0x00BBGGRR
   void SetPenColor(std::uint32_t color);    ///< 0x00BBGGRR
@@ -26,10 +42,23 @@ class ScreenPicture {
   const std::uint32_t* Bits() const { return pixels_; }
   static constexpr int BytesPerLine() { return kScreenWidth * 4; }
 
+  /// Where pixels have been drawn since MarkShown(): outside it the picture is as it was then.
+  PictureArea Dirty() const { return dirty_; }
+  void MarkShown() { dirty_ = PictureArea::None(); }
+
+  /// Makes the picture `base` again, pixels and drawing state, copying only where it was drawn on
+  /// since it last was that base. `key` names the base (never 0): another key copies it whole.
+  void RestoreBase(const ScreenPicture& base, std::uint64_t key);
+
  private:
+  void Drawn(const PictureArea& area);
+
   std::uint32_t pixels_[kScreenWidth * kScreenHeight];
   std::uint32_t brush_ = 0xFF000000u;
   std::uint32_t pen_ = 0xFF000000u;
   int penX_ = 0;
   int penY_ = 0;
+  PictureArea dirty_ = PictureArea::Whole();
+  std::uint64_t baseKey_ = 0;                     ///< the base last restored; 0: none
+  PictureArea sinceBase_ = PictureArea::Whole();  ///< drawn on since that base was restored
 };

@@ -94,7 +94,11 @@ void CachedGrid::Render(ScreenPicture& picture, const ScreenColors& colors) {
     colors_ = colors;
     drawn_ = true;
   }
-  picture = grid_;
+  // The grid depends on these two colours alone, so they name it; the top bit keeps it from 0.
+  constexpr std::uint64_t kNamed = std::uint64_t{1} << 63;
+  const std::uint64_t key =
+      kNamed | std::uint64_t{colors_.Screen & 0xFFFFFFu} << 24 | (colors_.Grid & 0xFFFFFFu);
+  picture.RestoreBase(grid_, key);
 }
 
 void RenderTraces(ScreenPicture& picture, SampleStore& store, const TraceView& view,

@@ -30,7 +30,8 @@ std::int32_t LevelToY(std::int32_t v);
 /// Background and the 10 x 8 graticule with minor ticks on the centre axes, over the whole picture.
 void RenderGrid(ScreenPicture& picture, const ScreenColors& colors);
 /// The grid for the colours last asked for, drawn once and copied after that: the same pixels and
-/// the same drawing state as RenderGrid leaves, at the cost of one copy per redraw.
+/// the same drawing state as RenderGrid leaves. Only what was drawn over the grid since it was
+/// last copied into the picture is copied again.
 class CachedGrid {
  public:
   void Render(ScreenPicture& picture, const ScreenColors& colors);

@@ -63,6 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
             "Corners", {{0, 0}, {kRight, kBottom}}, QRect(0, 0, kScreenWidth, kScreenHeight)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(ChangedAreaWithinTest, LooksOnlyWithinTheAreaItIsGiven) {
+  const auto shown = Pixels(0xFF000040u);
+  auto picture = shown;
+  picture[5 * kScreenWidth + 5] = 0xFFFFFF00u;
+  picture[100 * kScreenWidth + 200] = 0xFFFFFF00u;
+  const PictureArea area = ChangedArea(picture.data(), shown.data(), {100, 50, 300, 200});
+  ASSERT_FALSE(area.Empty());
+  EXPECT_EQ(QRect(QPoint(area.Left, area.Top), QPoint(area.Right, area.Bottom)),
+            QRect(200, 100, 1, 1));
+  EXPECT_TRUE(ChangedArea(picture.data(), shown.data(), PictureArea::None()).Empty());
+}
+
 /// Every area the screen widget has presented: the regions of its paint events or, when it goes
 /// straight to the X server, the areas it sent there (picked up by Look(), one per look).
 class PresentRecorder : public QObject {

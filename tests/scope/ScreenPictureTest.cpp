@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +29,18 @@ PixelSet PixelsOf(const ScreenPicture& picture, std::uint32_t color) {
     }
   }
   return found;
+}
+
+/// The smallest area holding every pixel of the set; none for an empty set.
+PictureArea BoundsOf(const PixelSet& pixels) {
+  PictureArea bounds = PictureArea::None();
+  for (const auto& [x, y] : pixels) bounds.Add({x, y, x, y});
+  return bounds;
+}
+
+bool SameArea(const PictureArea& a, const PictureArea& b) {
+  if (a.Empty() || b.Empty()) return a.Empty() == b.Empty();
+  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }
 
 PixelSet Box(int left, int top, int right, int bottom) {
@@ -90,6 +103,15 @@ TEST_P(FillRectTest, FillsExactlyTheClippedBoxWithoutRightAndBottomEdges) {
             Box(c.expectLeft, c.expectTop, c.expectRight, c.expectBottom));
 }
 
+// What a redraw must look at again: exactly around what was painted, nothing when nothing was.
+TEST_P(FillRectTest, MarksExactlyThePaintedBoxAsDrawn) {
+  const FillCase& c = GetParam();
+  auto picture = PictureWithInk();
+  picture->MarkShown();
+  picture->FillRect(c.left, c.top, c.right, c.bottom);
+  EXPECT_TRUE(SameArea(picture->Dirty(), BoundsOf(PixelsOf(*picture, kInk))));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rects, FillRectTest,
     ::testing::Values(FillCase{"Inside", 10, 20, 13, 22, 10, 20, 13, 22},
@@ -117,6 +139,15 @@ class StraightLineTest : public ::testing::TestWithParam<LineCase> {};
 TEST_P(StraightLineTest, PaintsFromTheStartUpToButNotIncludingTheEndPoint) {
   const LineCase& c = GetParam();
   EXPECT_EQ(DrawLine(c.x0, c.y0, c.x1, c.y1), PixelSet(c.expected.begin(), c.expected.end()));
+}
+
+TEST_P(StraightLineTest, MarksExactlyThePaintedPixelsAsDrawn) {
+  const LineCase& c = GetParam();
+  auto picture = PictureWithInk();
+  picture->MoveTo(c.x0, c.y0);
+  picture->MarkShown();
+  picture->LineTo(c.x1, c.y1);
+  EXPECT_TRUE(SameArea(picture->Dirty(), BoundsOf(PixelsOf(*picture, kInk))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,6 +254,62 @@ TEST(ScreenPictureLines, AnyPointReadOutsideThePictureIsBlank) {
   EXPECT_EQ(picture.ColorAt(-1, 0), 0u);
   EXPECT_EQ(picture.ColorAt(kScreenWidth, 0), 0u);
   EXPECT_EQ(picture.ColorAt(0, kScreenHeight), 0u);
+}
+
+// ---- the base a redraw starts from --------------------------------------------------------------
+
+/// A base picture: a background, a frame of lines and a pen left somewhere.
+std::unique_ptr<ScreenPicture> Base(std::uint32_t background) {
+  auto base = std::make_unique<ScreenPicture>();
+  base->SetBrushColor(background);
+  base->FillRect(0, 0, kScreenWidth, kScreenHeight);
+  base->SetPenColor(kInk);
+  base->MoveTo(0, 0);
+  base->LineTo(311, 250);
+  base->MoveTo(10, 240);
+  base->LineTo(300, 240);
+  return base;
+}
+
+bool SamePixels(const ScreenPicture& a, const ScreenPicture& b) {
+  return std::equal(a.Bits(), a.Bits() + kScreenWidth * kScreenHeight, b.Bits());
+}
+
+TEST(ScreenPictureBase, RestoringItUndoesWhatWasDrawnSinceAndItsDrawingState) {
+  const auto base = Base(0x00400000);
+  auto picture = std::make_unique<ScreenPicture>();
+  picture->RestoreBase(*base, 7);
+  ASSERT_TRUE(SamePixels(*picture, *base));
+  for (int round = 0; round < 3; ++round) {
+    picture->SetPenColor(0x0000FFFF);
+    picture->MoveTo(5 + round, 200);
+    picture->LineTo(250, 20 + round * 40);
+    picture->SetBrushColor(0x00FFFFFF);
+    picture->FillRect(100, 100 + round, 120, 130);
+    picture->RestoreBase(*base, 7);
+    EXPECT_TRUE(SamePixels(*picture, *base)) << "round " << round;
+  }
+  auto drawnOnBase = std::make_unique<ScreenPicture>(*base);
+  picture->LineTo(40, 3);  // goes on from the base's pen, in its colour
+  drawnOnBase->LineTo(40, 3);
+  EXPECT_TRUE(SamePixels(*picture, *drawnOnBase));
+}
+
+TEST(ScreenPictureBase, AnotherKeyOrACopyTakesTheWholeBase) {
+  const auto first = Base(0x00400000);
+  const auto second = Base(0x00004000);
+  auto picture = std::make_unique<ScreenPicture>();
+  picture->RestoreBase(*first, 1);
+  picture->RestoreBase(*second, 2);
+  EXPECT_TRUE(SamePixels(*picture, *second));
+
+  // A copy brings its pixels from elsewhere: all of it counts as drawn.
+  *picture = *first;
+  EXPECT_TRUE(SameArea(picture->Dirty(), PictureArea::Whole()));
+  picture->MarkShown();
+  picture->RestoreBase(*second, 2);
+  EXPECT_TRUE(SamePixels(*picture, *second));
+  EXPECT_TRUE(SameArea(picture->Dirty(), PictureArea::Whole()));
 }
 
 }  // namespace
