@@ -38,6 +38,7 @@ void TForm1::SendControlFrame() {
 }
 
 void TForm1::PumpReceive() {
+  SerialPort.BeginPump();
   const PumpResult seen = PumpStream(SerialPort, SampleStore, CB_HOLD->Checked(), Receive);
   if (seen.SawFrameStart) TrigLampMs = kTrigLampReloadMs;
   if (seen.SawSample) NoSignalMs = kNoSignalReloadMs;

@@ -252,7 +252,9 @@ void SerialPort::Close() {
 int SerialPort::ReadByte() {
   if (Opened != 1) return -1;
   if (readAheadPos_ < readAheadLen_) return readAhead_[readAheadPos_++];
+  if (pumping_ && drained_) return -1;
   const ssize_t count = read(Handle, readAhead_, sizeof(readAhead_));
+  drained_ = count < static_cast<ssize_t>(sizeof(readAhead_));
   if (count > 0) {
     readAheadLen_ = static_cast<int>(count);
     readAheadPos_ = 1;

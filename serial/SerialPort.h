@@ -67,6 +67,13 @@ class SerialPort {
   bool HungUp() const { return hungUp_; }
   /// The next waiting byte 0..255, or -1 at once when none waits or the port is not open.
   int ReadByte();
+  /// Starts one pump of the line (a tick's reading). Until the next BeginPump, a read that does
+  /// not fill the read-ahead is the last: the line was empty at that moment, and bytes still on
+  /// their way wait for the next pump rather than cost another system call now.
+  void BeginPump() {
+    pumping_ = true;
+    drained_ = false;
+  }
   /// Writes count bytes within count x multiplier + 500 ms; returns how many were written.
   std::uint32_t Write(const std::uint8_t* buffer, std::uint32_t count);
   /// Microseconds one character takes on the line at the settings in Dcb; 4000 at 0 baud.
@@ -88,10 +95,13 @@ class SerialPort {
   std::int32_t Opened;
 
  private:
-  // Read-ahead, so that a byte costs no system call; dropped by Close.
-  std::uint8_t readAhead_[256];
+  // Read-ahead, so that a byte costs no system call; dropped by Close. It holds more than a pump
+  // takes, so that a pump needs at most one read.
+  std::uint8_t readAhead_[1024];
   int readAheadPos_ = 0;
   int readAheadLen_ = 0;
+  bool pumping_ = false;  ///< BeginPump has been called: a short read ends the pump's reading
+  bool drained_ = false;  ///< this pump's reading has ended
   bool hungUp_ = false;
   PortFailure lastFailure_ = PortFailure::None;
   // The line settings found when the handle was opened, put back when it is closed: a line is

@@ -1,6 +1,7 @@
 // Opening, reading, writing and closing a port, against a pseudo-terminal playing the device.
 
 #include <dirent.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -131,10 +132,34 @@ TEST_F(SerialPortTest, BytesArriveInOrderWithFrameMarkersAsTheirValues) {
 
 TEST_F(SerialPortTest, LongStreamSurvivesReadAheadRefills) {
   ASSERT_TRUE(opened);
-  std::vector<std::uint8_t> sent(1000);
+  std::vector<std::uint8_t> sent(3000);  // about three read-aheads
   for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 7);
   device.Send(sent);
   EXPECT_EQ(ReadBytes(port, sent.size()), std::vector<int>(sent.begin(), sent.end()));
+}
+
+// A tick's pump reads the line once: bytes that come after the read that emptied it wait for the
+// next pump, and none is lost.
+TEST_F(SerialPortTest, APumpEndsAtTheReadThatEmptiedTheLineAndTheNextPumpGoesOn) {
+  ASSERT_TRUE(opened);
+  const auto arrived = [this] {
+    pollfd entry{port.Handle, POLLIN, 0};
+    return poll(&entry, 1, 2000) == 1;  // bounded
+  };
+  device.Send(std::vector<std::uint8_t>{1, 2, 3});
+  ASSERT_TRUE(arrived());
+  port.BeginPump();
+  EXPECT_EQ(port.ReadByte(), 1);
+  EXPECT_EQ(port.ReadByte(), 2);
+  EXPECT_EQ(port.ReadByte(), 3);
+  EXPECT_EQ(port.ReadByte(), -1);
+  device.Send(std::vector<std::uint8_t>{4, 5});
+  ASSERT_TRUE(arrived());
+  EXPECT_EQ(port.ReadByte(), -1) << "this pump has read the line";
+  port.BeginPump();
+  EXPECT_EQ(port.ReadByte(), 4);
+  EXPECT_EQ(port.ReadByte(), 5);
+  EXPECT_EQ(port.ReadByte(), -1);
 }
 
 TEST_F(SerialPortTest, NothingWaitingGivesMinusOneAndLaterBytesStillCome) {
