@@ -104,12 +104,6 @@ QPaintEngine* ScreenImage::paintEngine() const {
 
 void ScreenImage::StartPresentingDirectly() {
   presenter_ = X11Presenter::Create(this, QSize(kScreenWidth, kScreenHeight));
-  if (!presenter_) {
-    // The window cannot take our pixels as they are: Qt shows them after all.
-    setAttribute(Qt::WA_PaintOnScreen, false);
-    update();
-    return;
-  }
 }
 
 void ScreenImage::Present() {
@@ -141,7 +135,6 @@ void ScreenImage::PresentDirectly() {
   if (!changed.Empty()) {
     area |= QRect(QPoint(changed.Left, changed.Top), QPoint(changed.Right, changed.Bottom));
   }
-  if (area.isEmpty()) return;
   presenter_->Put(picture_.Bits(), kScreenWidth, area);
   owed_ = QRect();
   NoteShown(area);

@@ -86,19 +86,10 @@ void TriggerLamp::SetLit(bool lit) {
   PresentDirectly(rect());
 }
 
-QImage TriggerLamp::CurrentLook() {
-  return LookNow().Pixels;
-}
-
 void TriggerLamp::PresentDirectly(const QRect& area) {
   if (presenter_ == nullptr || presenter_->Size() != size()) {
     presenter_ = X11Presenter::Create(this, size());
-    if (presenter_ == nullptr) {
-      // The window cannot take our pixels as they are: Qt shows them after all.
-      setAttribute(Qt::WA_PaintOnScreen, false);
-      update();
-      return;
-    }
+    if (presenter_ == nullptr) return;
   }
   const Look& look = LookNow();
   presenter_->Put(reinterpret_cast<const std::uint32_t*>(look.Pixels.constBits()),

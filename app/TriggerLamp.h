@@ -28,8 +28,6 @@ class TriggerLamp : public QRadioButton {
   void SetLit(bool lit);
   /// Whether the lamp goes straight to the X server rather than through Qt's repainting.
   bool PresentsDirectly() const { return presenter_ != nullptr; }
-  /// The lamp as it looks now, drawn as the direct path draws it.
-  QImage CurrentLook();
 
  protected:
   bool event(QEvent* event) override;

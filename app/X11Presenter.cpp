@@ -116,6 +116,16 @@ void X11Presenter::MakeOwnWindow(QWidget* widget) {
 }
 
 std::unique_ptr<X11Presenter> X11Presenter::Create(QWidget* widget, QSize size) {
+  std::unique_ptr<X11Presenter> presenter = Connect(widget, size);
+  if (presenter == nullptr) {
+    // The window cannot take our pixels as they are: Qt shows them after all.
+    widget->setAttribute(Qt::WA_PaintOnScreen, false);
+    widget->update();
+  }
+  return presenter;
+}
+
+std::unique_ptr<X11Presenter> X11Presenter::Connect(QWidget* widget, QSize size) {
   // A scaled window would need the pixels scaled; Qt does that on its own path.
   if (!Available() || size.isEmpty() || widget->devicePixelRatio() != 1.0) return nullptr;
   xcb_connection_t* connection = Connection();

@@ -26,13 +26,13 @@ class QWidget;
 class X11Presenter {
  public:
   /// Whether the program runs on an X server that can share memory with it and stores pixels as
-  /// we draw them. Cheap after the first call; false on any other platform.
+  /// we draw them; false on any other platform.
   static bool Available();
   /// Gives `widget` a window of its own that Qt never paints, leaving its parent and siblings as
   /// they are. Its pictures are then shown by a presenter only.
   static void MakeOwnWindow(QWidget* widget);
   /// A presenter for pictures of `size` shown in `widget`'s own X window (created now if it has
-  /// none), or nullptr when that window cannot take them.
+  /// none), or nullptr when that window cannot take them: Qt then paints the widget again.
   static std::unique_ptr<X11Presenter> Create(QWidget* widget, QSize size);
   ~X11Presenter();
   X11Presenter(const X11Presenter&) = delete;
@@ -55,6 +55,8 @@ class X11Presenter {
     unsigned int FenceAnswer = 0;  ///< sequence number of the question sent after that request
   };
   X11Presenter() = default;
+  /// Create() without giving the widget back to Qt when it fails.
+  static std::unique_ptr<X11Presenter> Connect(QWidget* widget, QSize size);
   /// The buffer used least recently, once the server is done with it.
   Buffer& FreeBuffer();
 
