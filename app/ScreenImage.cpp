@@ -84,7 +84,7 @@ void ScreenImage::MarkDrawn() {
   if (drawn_) return;
   drawn_ = true;
   setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is ours from now on
-  if (X11Presenter::Available()) {
+  if (X11Presenter::CanServe(this)) {
     X11Presenter::MakeOwnWindow(this);
     if (internalWinId() != 0) StartPresentingDirectly();
   }
@@ -103,7 +103,8 @@ QPaintEngine* ScreenImage::paintEngine() const {
 }
 
 void ScreenImage::StartPresentingDirectly() {
-  presenter_ = X11Presenter::Create(this, QSize(kScreenWidth, kScreenHeight));
+  presenter_ = X11Presenter::Create(this, QSize(kScreenWidth, kScreenHeight),
+                                    X11Presenter::WholeScale(this));
 }
 
 void ScreenImage::Present() {
@@ -125,6 +126,13 @@ void ScreenImage::RequestChangedArea() {
 void ScreenImage::PresentDirectly() {
   // Until the window exists there is nothing to show in; its first expose asks for everything.
   if (!presenter_) return;
+  if (presenter_->Magnification() != X11Presenter::WholeScale(this)) {
+    // The window went to a screen of another scale: shown anew, or by Qt when we cannot.
+    presenter_.reset();
+    StartPresentingDirectly();
+    if (!presenter_) return;
+    owed_ = rect() & QRect(0, 0, kScreenWidth, kScreenHeight);
+  }
   // Outside the area drawn on since the last present, the picture is what was shown then.
   const PictureArea changed = ChangedArea(picture_.Bits(), shown_.data(), picture_.Dirty());
   if (changed.Empty() && owed_.isEmpty()) {
@@ -158,8 +166,10 @@ void ScreenImage::paintEvent(QPaintEvent* event) {
     if (presenter_) {
       owed_ |= event->region().boundingRect();
       PresentDirectly();
-      return;
     }
+    // Without a presenter Qt paints the widget from now on, starting with a repaint it has asked
+    // for; this paint has nothing to paint into.
+    return;
   }
   // grab() and render() paint too, into an image of their own: only a paint into the window's
   // backing store is what the window shows.

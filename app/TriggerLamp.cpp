@@ -9,7 +9,7 @@
 
 TriggerLamp::TriggerLamp(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
   setAutoExclusive(false);
-  if (X11Presenter::Available()) X11Presenter::MakeOwnWindow(this);
+  if (X11Presenter::CanServe(this)) X11Presenter::MakeOwnWindow(this);
 }
 
 TriggerLamp::~TriggerLamp() = default;
@@ -52,7 +52,8 @@ const TriggerLamp::Look& TriggerLamp::LookNow() {
   Look& look = looks_[isChecked() ? 1 : 0];
   if (!look.Pixels.isNull() && look.State == option.state && look.Rect == option.rect &&
       look.Text == option.text && look.Palette == option.palette.cacheKey() &&
-      look.Font == font() && look.Backdrop == backdrop_.cacheKey()) {
+      look.Font == font() && look.Backdrop == backdrop_.cacheKey() &&
+      look.Pixels.devicePixelRatio() == devicePixelRatio()) {
     return look;
   }
   look.State = option.state;
@@ -61,7 +62,9 @@ const TriggerLamp::Look& TriggerLamp::LookNow() {
   look.Palette = option.palette.cacheKey();
   look.Font = font();
   look.Backdrop = backdrop_.cacheKey();
-  look.Pixels = QImage(size(), QImage::Format_RGB32);
+  // In the window's pixels, as Qt would paint it on a scaled display.
+  look.Pixels = QImage(size() * devicePixelRatio(), QImage::Format_RGB32);
+  look.Pixels.setDevicePixelRatio(devicePixelRatio());
   QPainter painter(&look.Pixels);
   painter.drawPixmap(0, 0, backdrop_);
   // What a painter on the widget itself starts with.
@@ -87,13 +90,16 @@ void TriggerLamp::SetLit(bool lit) {
 }
 
 void TriggerLamp::PresentDirectly(const QRect& area) {
-  if (presenter_ == nullptr || presenter_->Size() != size()) {
-    presenter_ = X11Presenter::Create(this, size());
+  // The looks are drawn in the window's own pixels, so they go out unmagnified.
+  const int scale = X11Presenter::WholeScale(this);
+  if (presenter_ == nullptr || presenter_->Size() != size() * scale) {
+    presenter_ = X11Presenter::Create(this, size() * scale);
     if (presenter_ == nullptr) return;
   }
   const Look& look = LookNow();
   presenter_->Put(reinterpret_cast<const std::uint32_t*>(look.Pixels.constBits()),
-                  static_cast<int>(look.Pixels.bytesPerLine() / sizeof(std::uint32_t)), area);
+                  static_cast<int>(look.Pixels.bytesPerLine() / sizeof(std::uint32_t)),
+                  QRect(area.topLeft() * scale, area.size() * scale));
 }
 
 void TriggerLamp::paintEvent(QPaintEvent* event) {

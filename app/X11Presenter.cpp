@@ -1,5 +1,7 @@
 #include "app/X11Presenter.h"
 
+#include "app/WindowAboveClip.h"
+
 #include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -58,15 +60,17 @@ bool StoresPixelsAsWeDo(xcb_connection_t* connection) {
          visual->blue_mask == 0x0000FFu;
 }
 
-// The window was made with the screen's own visual, so it takes the same pixels.
-bool UsesScreenVisual(xcb_connection_t* connection, xcb_window_t window) {
+// The window was made with the screen's own visual, so it takes the same pixels, and it has the
+// size that the pictures will fill.
+bool TakesPictures(xcb_connection_t* connection, xcb_window_t window, QSize size) {
   xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
       connection, xcb_get_window_attributes(connection, window), nullptr);
   xcb_get_geometry_reply_t* geometry =
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
   const bool same = attributes != nullptr && geometry != nullptr &&
                     attributes->visual == DefaultScreen(connection)->root_visual &&
-                    geometry->depth == kDepth;
+                    geometry->depth == kDepth && geometry->width == size.width() &&
+                    geometry->height == size.height();
   std::free(attributes);
   std::free(geometry);
   return same;
@@ -106,6 +110,16 @@ bool X11Presenter::Available() {
   return shm != nullptr && shm->present && StoresPixelsAsWeDo(connection);
 }
 
+int X11Presenter::WholeScale(const QWidget* widget) {
+  const qreal ratio = widget->devicePixelRatio();
+  const int whole = qRound(ratio);
+  return whole >= 1 && qFuzzyCompare(ratio, static_cast<qreal>(whole)) ? whole : 0;
+}
+
+bool X11Presenter::CanServe(const QWidget* widget) {
+  return WholeScale(widget) != 0 && Available();
+}
+
 void X11Presenter::MakeOwnWindow(QWidget* widget) {
   // By default Qt gives every sibling of a widget with a window of its own one too.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
@@ -113,10 +127,11 @@ void X11Presenter::MakeOwnWindow(QWidget* widget) {
   widget->setAttribute(Qt::WA_NativeWindow);
   widget->setAttribute(Qt::WA_PaintOnScreen);
   widget->setAttribute(Qt::WA_NoSystemBackground);
+  new WindowAboveClip(widget);
 }
 
-std::unique_ptr<X11Presenter> X11Presenter::Create(QWidget* widget, QSize size) {
-  std::unique_ptr<X11Presenter> presenter = Connect(widget, size);
+std::unique_ptr<X11Presenter> X11Presenter::Create(QWidget* widget, QSize size, int magnification) {
+  std::unique_ptr<X11Presenter> presenter = Connect(widget, size, magnification);
   if (presenter == nullptr) {
     // The window cannot take our pixels as they are: Qt shows them after all.
     widget->setAttribute(Qt::WA_PaintOnScreen, false);
@@ -125,18 +140,20 @@ std::unique_ptr<X11Presenter> X11Presenter::Create(QWidget* widget, QSize size) 
   return presenter;
 }
 
-std::unique_ptr<X11Presenter> X11Presenter::Connect(QWidget* widget, QSize size) {
-  // A scaled window would need the pixels scaled; Qt does that on its own path.
-  if (!Available() || size.isEmpty() || widget->devicePixelRatio() != 1.0) return nullptr;
+std::unique_ptr<X11Presenter> X11Presenter::Connect(QWidget* widget, QSize size,
+                                                    int magnification) {
+  if (!CanServe(widget) || size.isEmpty() || magnification < 1) return nullptr;
   xcb_connection_t* connection = Connection();
   const auto window = static_cast<xcb_window_t>(widget->winId());
-  if (!UsesScreenVisual(connection, window)) return nullptr;
+  const QSize windowSize = size * magnification;
+  if (!TakesPictures(connection, window, windowSize)) return nullptr;
 
   std::unique_ptr<X11Presenter> presenter(new X11Presenter);
   presenter->connection_ = connection;
   presenter->window_ = window;
   presenter->size_ = size;
-  const std::size_t bytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
+  presenter->magnification_ = magnification;
+  const std::size_t bytes = static_cast<std::size_t>(windowSize.width()) * windowSize.height() * 4;
   for (Buffer& buffer : presenter->buffers_) {
     if (!AttachSegment(connection, bytes, &buffer.Segment, &buffer.Pixels)) return nullptr;
   }
@@ -180,23 +197,42 @@ X11Presenter::Buffer& X11Presenter::FreeBuffer() {
   return buffer;
 }
 
+void X11Presenter::CopyMagnified(const std::uint32_t* pixels, int stride, QRect area,
+                                 std::uint32_t* buffer) const {
+  const int m = magnification_;
+  const auto width = static_cast<std::size_t>(size_.width()) * m;
+  const auto rowBytes = static_cast<std::size_t>(area.width()) * m * sizeof(std::uint32_t);
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * stride + area.left();
+    std::uint32_t* to = buffer + static_cast<std::size_t>(y) * m * width +
+                        static_cast<std::size_t>(area.left()) * m;
+    if (m == 1) {
+      std::memcpy(to, from, rowBytes);
+      continue;
+    }
+    std::uint32_t* out = to;
+    for (int x = 0; x < area.width(); ++x) {
+      for (int i = 0; i < m; ++i) *out++ = from[x];
+    }
+    // The other rows of the block are copies of the first.
+    for (int i = 1; i < m; ++i) std::memcpy(to + i * width, to, rowBytes);
+  }
+}
+
 void X11Presenter::Put(const std::uint32_t* pixels, int stride, QRect area) {
   area &= QRect(QPoint(0, 0), size_);
   if (area.isEmpty()) return;
   Buffer& buffer = FreeBuffer();
-  const int width = size_.width();
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    std::memcpy(buffer.Pixels + static_cast<std::size_t>(y) * width + area.left(),
-                pixels + static_cast<std::size_t>(y) * stride + area.left(),
-                static_cast<std::size_t>(area.width()) * sizeof(std::uint32_t));
-  }
+  CopyMagnified(pixels, stride, area, buffer.Pixels);
+  const int m = magnification_;
+  const QRect shown(area.topLeft() * m, area.size() * m);
   auto* connection = static_cast<xcb_connection_t*>(connection_);
   xcb_shm_put_image(
-      connection, window_, context_, static_cast<std::uint16_t>(width),
-      static_cast<std::uint16_t>(size_.height()), static_cast<std::uint16_t>(area.left()),
-      static_cast<std::uint16_t>(area.top()), static_cast<std::uint16_t>(area.width()),
-      static_cast<std::uint16_t>(area.height()), static_cast<std::int16_t>(area.left()),
-      static_cast<std::int16_t>(area.top()), kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP,
+      connection, window_, context_, static_cast<std::uint16_t>(size_.width() * m),
+      static_cast<std::uint16_t>(size_.height() * m), static_cast<std::uint16_t>(shown.left()),
+      static_cast<std::uint16_t>(shown.top()), static_cast<std::uint16_t>(shown.width()),
+      static_cast<std::uint16_t>(shown.height()), static_cast<std::int16_t>(shown.left()),
+      static_cast<std::int16_t>(shown.top()), kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP,
       0 /* no completion event: the answer below says it */, buffer.Segment, 0);
   // The server answers in order, so this answer comes only after it has read the buffer. The
   // program's event thread reads it off the connection without waking the main loop.

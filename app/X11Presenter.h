@@ -12,7 +12,9 @@
 //
 // The widget must have a native window that Qt does not paint (Qt::WA_PaintOnScreen, no paint
 // engine); only xRGB pixels of 32 bits in the host's byte order are taken, which is what a 24-bit
-// X display stores.
+// X display stores. On a display scaled by a whole factor (200 %, 300 %) each pixel of a picture
+// can be shown as a square block of window pixels, as Qt would show it; a display scaled by any
+// other factor is left to Qt, which scales the widget itself.
 
 #include <QMetaObject>
 #include <QRect>
@@ -28,12 +30,20 @@ class X11Presenter {
   /// Whether the program runs on an X server that can share memory with it and stores pixels as
   /// we draw them; false on any other platform.
   static bool Available();
+  /// The factor by which `widget` is shown on its screen when it is a whole number (1 on an
+  /// unscaled display, 2 at 200 %), else 0.
+  static int WholeScale(const QWidget* widget);
+  /// Whether `widget` can be shown by a presenter: Available() on a display scaled by a whole
+  /// factor. Widgets that cannot stay as Qt makes them.
+  static bool CanServe(const QWidget* widget);
   /// Gives `widget` a window of its own that Qt never paints, leaving its parent and siblings as
-  /// they are. Its pictures are then shown by a presenter only.
+  /// they are. Its pictures are then shown by a presenter only. The window is kept clear of the
+  /// widgets that Qt shows above the widget (WindowAboveClip).
   static void MakeOwnWindow(QWidget* widget);
   /// A presenter for pictures of `size` shown in `widget`'s own X window (created now if it has
-  /// none), or nullptr when that window cannot take them: Qt then paints the widget again.
-  static std::unique_ptr<X11Presenter> Create(QWidget* widget, QSize size);
+  /// none), each picture pixel as a block of `magnification` x `magnification` window pixels, or
+  /// nullptr when that window cannot take them: Qt then paints the widget again.
+  static std::unique_ptr<X11Presenter> Create(QWidget* widget, QSize size, int magnification = 1);
   ~X11Presenter();
   X11Presenter(const X11Presenter&) = delete;
   X11Presenter& operator=(const X11Presenter&) = delete;
@@ -43,6 +53,7 @@ class X11Presenter {
   /// with whatever else the loop has to show by then.
   void Put(const std::uint32_t* pixels, int stride, QRect area);
   QSize Size() const { return size_; }
+  int Magnification() const { return magnification_; }
   /// Pictures sent, for tests that check that an unchanged picture is not shown again.
   std::uint64_t PutCount() const { return puts_; }
   QRect LastPutArea() const { return lastArea_; }
@@ -56,14 +67,18 @@ class X11Presenter {
   };
   X11Presenter() = default;
   /// Create() without giving the widget back to Qt when it fails.
-  static std::unique_ptr<X11Presenter> Connect(QWidget* widget, QSize size);
+  static std::unique_ptr<X11Presenter> Connect(QWidget* widget, QSize size, int magnification);
+  /// Copies `area` of the picture into `buffer`, magnified.
+  void CopyMagnified(const std::uint32_t* pixels, int stride, QRect area,
+                     std::uint32_t* buffer) const;
   /// The buffer used least recently, once the server is done with it.
   Buffer& FreeBuffer();
 
   void* connection_ = nullptr;  ///< xcb_connection_t, kept opaque so that users need no xcb headers
   std::uint32_t window_ = 0;
   std::uint32_t context_ = 0;  ///< the graphics context the requests use
-  QSize size_;
+  QSize size_;                 ///< of the pictures; the window's is magnification_ times that
+  int magnification_ = 1;
   std::array<Buffer, 2> buffers_{};
   std::size_t next_ = 0;  ///< the buffer the next picture goes into
   std::uint64_t puts_ = 0;
