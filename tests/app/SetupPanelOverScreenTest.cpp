@@ -153,13 +153,15 @@ TEST_F(SetupPanelOverScreenTest, AClickAndATypedPortReachThePortBoxOverTheScreen
       << "the click did not reach the port box";
   Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
   Xdotool({QStringLiteral("type"), QString::fromStdString(device.PortName())});
+  Xdotool({QStringLiteral("key"), QStringLiteral("Return")});  // the box takes a typed name
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         return form->ComboBox1->Text() == QString::fromStdString(device.PortName()) &&
                form->SerialPort.Opened != 0;
       },
       kWaitMs))
-      << "port box shows '" << form->ComboBox1->Text().toStdString() << "'";
+      << "port box shows '" << form->ComboBox1->Text().toStdString()
+      << "'; last report: " << (shown.empty() ? std::string("none") : shown.back());
   EXPECT_EQ(form->SerialPort.DevicePath, "/dev/" + device.PortName());
 }
 
