@@ -5,9 +5,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSignalBlocker>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
+#include "app/PanelPalette.h"
 #include "settings/ColorScheme.h"
 
 namespace {
@@ -16,13 +19,60 @@ QColor ToQColor(std::uint32_t color) {
   return QColor(RedOf(color), GreenOf(color), BlueOf(color));
 }
 
+// The text on a ground is written in the ink chosen for that ground: captions inside, and the
+// tick marks of the bars, stay readable on any colour.
 void FillWith(QWidget* widget, std::uint32_t color) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, ToQColor(color));
+  palette.setColor(QPalette::WindowText, InkOn(ToQColor(color)));
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
   widget->update();
 }
+
+/// Draws a slider as the style does, except that its tick marks are in the slider's text colour:
+/// styles derive them from the background (Fusion: 1.4 times darker), which on a pale or a dark
+/// ground leaves them faint or invisible. The ticks keep the style's shape and place, and their
+/// place between the groove and the handle.
+class TickInkStyle : public QProxyStyle {
+ public:
+  explicit TickInkStyle(const QString& baseStyle) : QProxyStyle(baseStyle) {}
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget) const override {
+    const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_Slider || !slider || !(slider->subControls & SC_SliderTickmarks)) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      return;
+    }
+    QStyleOptionSlider part(*slider);
+    part.subControls = slider->subControls & SC_SliderGroove;
+    QProxyStyle::drawComplexControl(control, &part, painter, widget);
+    DrawTicks(*slider, painter, widget);
+    part.subControls = slider->subControls & ~(SC_SliderGroove | SC_SliderTickmarks);
+    QProxyStyle::drawComplexControl(control, &part, painter, widget);
+  }
+
+ private:
+  // The style's ticks go into an image of their own, which then takes the ink where they are.
+  // A bar repaints only when it moves or changes colour.
+  void DrawTicks(const QStyleOptionSlider& slider, QPainter* painter, const QWidget* widget) const {
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    QImage ticks((QSizeF(slider.rect.size()) * ratio).toSize(),
+                 QImage::Format_ARGB32_Premultiplied);
+    ticks.setDevicePixelRatio(ratio);
+    ticks.fill(Qt::transparent);
+    QPainter ticksPainter(&ticks);
+    ticksPainter.translate(-slider.rect.topLeft());
+    QStyleOptionSlider onlyTicks(slider);
+    onlyTicks.subControls = SC_SliderTickmarks;
+    QProxyStyle::drawComplexControl(CC_Slider, &onlyTicks, &ticksPainter, widget);
+    ticksPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    ticksPainter.fillRect(slider.rect, slider.palette.color(QPalette::WindowText));
+    ticksPainter.end();
+    painter->drawImage(slider.rect.topLeft(), ticks);
+  }
+};
 
 }  // namespace
 
@@ -119,6 +169,10 @@ void EditCombo::SetItems(const QStringList& items) {
 TrackBar::TrackBar(QWidget* parent, Qt::Orientation orientation, int minimum, int maximum,
                    int pageStep)
     : QSlider(orientation, parent) {
+  // A child of the bar, so deleted with it; a widget holds its style by a guarded pointer.
+  auto* ticksInInk = new TickInkStyle(style()->name());
+  ticksInInk->setParent(this);
+  setStyle(ticksInInk);
   setRange(minimum, maximum);
   setSingleStep(1);
   setPageStep(pageStep);

@@ -21,7 +21,7 @@ class Panel : public QFrame {
   Q_OBJECT
  public:
   explicit Panel(QWidget* parent, const QString& caption = QString());
-  void SetColor(std::uint32_t color);  ///< 0x00BBGGRR
+  void SetColor(std::uint32_t color);  ///< 0x00BBGGRR; the caption takes the ink for it
   QString Caption() const { return caption_; }
 
  protected:
@@ -31,7 +31,7 @@ class Panel : public QFrame {
   QString caption_;
 };
 
-/// A group box whose background colour can be set.
+/// A group box whose background colour can be set; the text inside takes the ink for that colour.
 class GroupBox : public QGroupBox {
   Q_OBJECT
  public:
@@ -80,6 +80,7 @@ class EditCombo : public QComboBox {
   QString taken_;  ///< the text last taken or set by the program
 };
 
+/// A slider with tick marks, which are drawn in its text colour, like the captions beside it.
 class TrackBar : public QSlider {
   Q_OBJECT
  public:

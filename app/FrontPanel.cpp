@@ -1,7 +1,6 @@
 // The front panel's construction: every control with its place, size, text, items, ranges and
 // fonts. Places are in the parent's client pixels; the window is not rescaled for the screen's DPI.
 
-#include <QApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QStyleOptionButton>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "app/KARUmain.h"
+#include "app/PanelPalette.h"
 #include "app/TriggerLamp.h"
 #include "scope/AcquisitionCycle.h"
 
@@ -127,6 +127,8 @@ void TForm1::BuildFrontPanel() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("KARU"));
   setFont(ProportionalGothic(12));
+  // The panel's own colours, whatever the desktop's palette: a dark one would light up its text.
+  setPalette(PanelPalette());
   // Single fixed border, system menu and minimise only.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -165,9 +167,12 @@ void TForm1::BuildFrontPanel() {
 void TForm1::BuildSetupPanel() {
   Panel1 = Place(new Panel(PanelBezel, QStringLiteral("Panel1")), "Panel1", 16, 24, 177, 225, 0);
   Panel1->hide();
-  // It hides the part of the screen it lies over: an opaque panel in the desktop's face colour.
+  // It hides the part of the screen it lies over: an opaque panel in the face colour, with the
+  // text colour of that face rather than the ink of the bezel around it.
+  const QPalette panel = PanelPalette();
   QPalette face = Panel1->palette();
-  face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+  face.setColor(QPalette::Window, panel.color(QPalette::Window));
+  face.setColor(QPalette::WindowText, panel.color(QPalette::WindowText));
   Panel1->setPalette(face);
   Panel1->setAutoFillBackground(true);
   PageControl1 = Place(new QTabWidget(Panel1), "PageControl1", 8, 8, 161, 209, 0);

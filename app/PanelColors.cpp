@@ -1,24 +1,10 @@
 // Painting the panel in the seven colours, and changing them.
 
-#include <QApplication>
-
 #include "app/KARUmain.h"
 #include "app/PanelColorMembers.h"
+#include "app/PanelPalette.h"
 #include "app/PlatformHooks.h"
 #include "settings/ColorScheme.h"
-
-namespace {
-
-constexpr int kDarkLuma = 128;  ///< below this luma (0 to 255) a ground counts as dark
-
-/// Caption text on a ground of that colour: the window-text colour on a light ground, white on a
-/// dark one, so that a dark scheme keeps its captions readable.
-QColor CaptionColorOn(std::uint32_t ground) {
-  const int luma = (299 * RedOf(ground) + 587 * GreenOf(ground) + 114 * BlueOf(ground)) / 1000;
-  return luma < kDarkLuma ? QColor(Qt::white) : QApplication::palette().color(QPalette::WindowText);
-}
-
-}  // namespace
 
 void TForm1::ApplyColors() {
   Panel_CH1_PEN->SetColor(ColorCH1Pen);
@@ -26,18 +12,17 @@ void TForm1::ApplyColors() {
   PanelCH1->SetColor(ColorCH1Pen);
   PanelCH2->SetColor(ColorCH2Pen);
   Panel_COL_BODY->SetColor(ColorBody);
+  const QColor bodyColor(RedOf(ColorBody), GreenOf(ColorBody), BlueOf(ColorBody));
   QPalette body = Form1->palette();
-  body.setColor(QPalette::Window, QColor(RedOf(ColorBody), GreenOf(ColorBody), BlueOf(ColorBody)));
+  body.setColor(QPalette::Window, bodyColor);
+  body.setColor(QPalette::WindowText, InkOn(bodyColor));
   Form1->setPalette(body);
   Form1->setAutoFillBackground(true);
   Panel_COL_KNOB->SetColor(ColorKnob);
-  const QColor captions = CaptionColorOn(ColorKnob);
+  // The captions inside, the boxes' titles and the bars' tick marks take the ink of the knob
+  // colour with it.
   for (GroupBox* box : {GB_TRIG, GB_HOR, GB_VMODE, GB_CH1, GB_CH2, GB_MISC}) {
     box->SetColor(ColorKnob);
-    // The captions inside, and the box's title, are written on the knob colour.
-    QPalette text = box->palette();
-    text.setColor(QPalette::WindowText, captions);
-    box->setPalette(text);
   }
   // The bars inside the group boxes repaint over their new background; the tick frequency ends
   // where it was.
