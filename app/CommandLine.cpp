@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "serial/PortName.h"
+
 namespace {
 
 constexpr std::string_view kUsage =
@@ -14,7 +16,8 @@ KARU, the front panel and screen of a two-channel digital oscilloscope whose
 acquisition device sits on a serial port.
 
   --port NAME       serial port for this run, as named under /dev ("ttyUSB0",
-                    "ttyACM0", "pts/3"; "/dev/ttyUSB0" is taken too)
+                    "ttyACM0", "pts/3", "serial/by-id/usb-..."; "/dev/ttyUSB0"
+                    is taken too)
   --baud N          line speed in baud for this run (for example 57600)
   --settings FILE   settings file to read at start and write at close
   -h, --help        show this help and exit
@@ -31,8 +34,6 @@ box is open. Exit status: 0 on success, 1 when there is no display or the
 settings cannot be saved at such a request, 2 for a bad command line.
 )";
 
-constexpr std::string_view kDevPrefix = "/dev/";
-
 std::string Quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
@@ -44,26 +45,15 @@ bool HasControlCharacter(std::string_view text) {
   return false;
 }
 
-bool HasParentComponent(std::string_view name) {
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    const std::size_t end = std::min(name.find('/', start), name.size());
-    if (name.substr(start, end - start) == "..") return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // Applies one option and its value; returns an error text, empty on success.
 std::string ApplyOption(CommandLine& options, std::string_view name, std::string_view value) {
   if (name == "--port") {
-    // A port is a device under /dev; the full path is accepted for convenience.
-    if (value.starts_with(kDevPrefix)) value.remove_prefix(kDevPrefix.size());
-    if (value.empty() || value.starts_with('/') || HasParentComponent(value) ||
-        HasControlCharacter(value)) {
-      return "--port needs a device name under /dev such as ttyUSB0, not " + Quoted(value);
+    // A port is a device under /dev, named as the port box takes it: the full path is taken too.
+    const std::string_view port = PortNameOfEntry(value);
+    if (port.empty() || !IsSafeDeviceName(port)) {
+      return "--port needs a device name under /dev such as ttyUSB0, not " + Quoted(port);
     }
-    options.Port = std::string(value);
+    options.Port = std::string(port);
     return {};
   }
   if (name == "--baud") {

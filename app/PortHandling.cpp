@@ -1,6 +1,5 @@
 // Choosing and opening the serial port from the setup panel.
 
-#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -8,13 +7,13 @@
 #include "app/PlatformHooks.h"
 #include "serial/PortDiscovery.h"
 #include "serial/PortFailureText.h"
+#include "serial/PortName.h"
 #include "serial/SettingText.h"
 
 namespace {
 
 const char kPortOk[] = "\u3000ＣＯＭポート初期化 ＯＫ\u3000";
 const char kPortNg[] = "\u3000ＣＯＭポート初期化 ＮＧ\u3000";
-constexpr std::string_view kDevicePrefix = "/dev/";
 
 std::string StdText(const QString& text) {
   return text.toStdString();
@@ -22,15 +21,15 @@ std::string StdText(const QString& text) {
 
 // The port name as the port keeps it: what follows "/dev/" in its device path.
 std::string_view NameInUse(const ::SerialPort& port) {
-  return std::string_view(port.DevicePath).substr(kDevicePrefix.size());
+  return std::string_view(port.DevicePath).substr(kDeviceFolder.size());
 }
 
 // Whether the port is open, with the name and the speed that the two boxes give.
 bool BoxesNameThePortInUse(const ::SerialPort& port, const EditCombo& name, const EditCombo& baud) {
   if (port.Opened != 1) return false;  // closed, failed or hung up: any entry opens again
+  // The entry as SetPort takes it: "/dev/pts/4" names the port that "pts/4" does.
   const std::string typedName = StdText(name.Text());
-  const std::string_view keptName = std::string_view(typedName).substr(
-      0, std::min(typedName.size(), ::SerialPort::kMaxNameChars));
+  const std::string_view keptName = PortNameOfEntry(typedName);
   const auto typedBaud = static_cast<std::uint32_t>(LeadingDecimal(StdText(baud.Text())));
   return keptName == NameInUse(port) && typedBaud == port.BaudRate;
 }
@@ -64,8 +63,8 @@ void TForm1::OpenPort(bool report) {
   const bool ok = SerialPort.Open();
   if (!ok) {
     // The box says only NG; why, and what to do, is for the user who looks here.
-    const std::string line =
-        PortFailureLine(SerialPort.DevicePath, SerialPort.LastFailure(), SerialPort.BaudRate);
+    const std::string line = PortFailureLine(SerialPort.DevicePath.c_str(),
+                                             SerialPort.LastFailure(), SerialPort.BaudRate);
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     report = true;  // a failure is always reported

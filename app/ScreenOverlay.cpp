@@ -24,6 +24,10 @@ OpenCause CauseOf(PortFailure failure) {
       return OpenCause::NotSerial;
     case PortFailure::BadSpeed:
       return OpenCause::BadSpeed;
+    case PortFailure::TerminalInUse:
+      return OpenCause::TerminalInUse;
+    case PortFailure::SystemConsole:
+      return OpenCause::SystemConsole;
     case PortFailure::None:
     case PortFailure::Other:
       break;
@@ -63,7 +67,7 @@ void ScreenOverlay::Redraw() {
 
 LineStatus ScreenOverlay::CurrentLine() {
   const ::SerialPort& port = form_.SerialPort;
-  const char* name = port.DevicePath;
+  const char* name = port.DevicePath.c_str();
   if (std::strncmp(name, kDevicePrefix, sizeof kDevicePrefix - 1) == 0) {
     name += sizeof kDevicePrefix - 1;
   }

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,10 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view speed = split == std::string_view::npos ? "" : input.substr(split + 1);
 
   port.SetPort(name);
-  Check(std::memchr(port.DevicePath, '\0', sizeof port.DevicePath) != nullptr);
-  const std::string path(port.DevicePath);
+  const std::string& path = port.DevicePath;
   Check(path.compare(0, kDevicePrefix.size(), kDevicePrefix) == 0);
-  if (IsSafeDeviceName(port.DevicePath + kDevicePrefix.size())) {
+  // The whole name is kept, after one leading "/dev/" at most: a cut would name another device.
+  const std::string_view kept =
+      name.starts_with(kDevicePrefix) ? name.substr(kDevicePrefix.size()) : name;
+  Check(path.size() == kDevicePrefix.size() + kept.size() && path.ends_with(kept));
+  if (IsSafeDeviceName(std::string_view(path).substr(kDevicePrefix.size()))) {
     const std::string resolved = std::filesystem::path(path).lexically_normal().string();
     Check(resolved.compare(0, kDevicePrefix.size(), kDevicePrefix) == 0);
   }

@@ -53,6 +53,10 @@ std::string_view CauseName(OpenCause cause) {
       return "not serial";
     case OpenCause::BadSpeed:
       return "bad speed";
+    case OpenCause::TerminalInUse:
+      return "in use as a terminal";
+    case OpenCause::SystemConsole:
+      return "system console";
     case OpenCause::Unknown:
       break;
   }

@@ -21,7 +21,16 @@ TriggerState TriggerStateOf(bool hold, int trigModeIndex, bool receiving, bool s
 enum class LineState { Receiving, NoSignal, NotOpen, HungUp };
 
 /// Why a port did not open, in a user's terms.
-enum class OpenCause { Unknown, NotFound, Permission, Busy, NotSerial, BadSpeed };
+enum class OpenCause {
+  Unknown,
+  NotFound,
+  Permission,
+  Busy,
+  NotSerial,
+  BadSpeed,
+  TerminalInUse,
+  SystemConsole,
+};
 
 struct LineStatus {
   std::string_view PortName;  ///< as the system names it: "ttyUSB0", "pts/3"

@@ -24,6 +24,10 @@ std::string CauseAndRemedy(PortFailure cause, std::uint32_t baud) {
     case PortFailure::BadSpeed:
       return "the line cannot take the speed " + std::to_string(static_cast<std::int32_t>(baud)) +
              ": choose another speed, such as 57600";
+    case PortFailure::TerminalInUse:
+      return "in use as a terminal: a program's terminal is never opened; choose the device's port";
+    case PortFailure::SystemConsole:
+      return "system console: the kernel's console is never opened; choose the device's port";
     case PortFailure::None:
     case PortFailure::Other:
       break;

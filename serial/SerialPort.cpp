@@ -9,18 +9,17 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <limits>
 
 #include "serial/ControlBlockCodes.h"
 #include "serial/LineSettings.h"
+#include "serial/PortName.h"
 #include "serial/SettingText.h"
 #include "serial/TerminalDevice.h"
 
 namespace {
 
-constexpr std::string_view kDevicePrefix = "/dev/";
 constexpr std::string_view kDefaultPortName = "COM1";
 constexpr std::uint32_t kDefaultBaud = 19200;
 constexpr std::uint8_t kDefaultByteSize = 8;
@@ -83,11 +82,8 @@ SerialPort::~SerialPort() {
 }
 
 bool SerialPort::SetPort(std::string_view name) {
-  const std::string_view kept = name.substr(0, std::min(name.size(), kMaxNameChars));
-  static_assert(sizeof(DevicePath) > kDevicePrefix.size() + kMaxNameChars);
-  std::memset(DevicePath, 0, sizeof(DevicePath));
-  std::memcpy(DevicePath, kDevicePrefix.data(), kDevicePrefix.size());
-  std::memcpy(DevicePath + kDevicePrefix.size(), kept.data(), kept.size());
+  // Never cut: a shortened name would open another device than the one named, or none.
+  DevicePath.assign(kDeviceFolder).append(PortNameOfEntry(name));
   return true;
 }
 
@@ -160,12 +156,12 @@ bool SerialPort::Open() {
   lastFailure_ = PortFailure::None;
 
   // Outside input must not reach anything but a device under /dev.
-  if (!IsSafeDeviceName(DevicePath + kDevicePrefix.size())) {
+  if (!IsSafeDeviceName(std::string_view(DevicePath).substr(kDeviceFolder.size()))) {
     Fail(PortFailure::NotFound);
     return false;
   }
   PortFailure openFailure = PortFailure::None;
-  const int fd = OpenExclusiveTerminal(DevicePath, openFailure);
+  const int fd = OpenExclusiveTerminal(DevicePath.c_str(), openFailure);
   if (fd < 0) {
     Fail(openFailure);
     return false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "serial/PortFailure.h"
@@ -34,14 +35,14 @@ struct DeviceControlBlock {
 class SerialPort {
  public:
   static constexpr int kInvalidHandle = -1;
-  static constexpr std::size_t kMaxNameChars = 10;
 
   SerialPort();
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  bool SetPort(std::string_view name);  ///< "/dev/" + at most the first 10 characters
+  /// DevicePath = "/dev/" + the whole port name; a leading "/dev/" of the name is taken off first.
+  bool SetPort(std::string_view name);
   bool SetBaud(std::uint32_t baud);
   bool SetBaudText(std::string_view text);
   bool SetByteSize(std::uint8_t bits);
@@ -80,7 +81,8 @@ class SerialPort {
   std::uint32_t CharTime() const;
 
   // Fields, in the order of the original record.
-  char DevicePath[24];
+  std::string DevicePath;  ///< "/dev/" and the port name, of any length: a stable link such as
+                           ///< "serial/by-id/usb-...-port0" is far longer than a ttyUSB0
   std::uint32_t BaudRate;
   std::uint8_t ByteSize;
   std::uint8_t Parity;

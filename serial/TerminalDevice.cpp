@@ -11,6 +11,7 @@
 
 #include "serial/LineHolders.h"
 #include "serial/SerialLineDevice.h"
+#include "serial/TerminalInUse.h"
 
 namespace {
 
@@ -58,18 +59,6 @@ void SetDeviceOpenCall(DeviceOpenCall call) {
   deviceOpen = call;
 }
 
-bool IsSafeDeviceName(std::string_view name) {
-  if (!name.empty() && name.front() == '/') return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 int OpenExclusiveTerminal(const char* path, PortFailure& failure) {
   // Opening a device may act on it (a watchdog arms, a console turns raw), so only a serial line,
   // told by its device number, is opened at all.
@@ -81,6 +70,18 @@ int OpenExclusiveTerminal(const char* path, PortFailure& failure) {
   if (!IsCharacterDevice(named) || !IsSerialLineDevice(named.st_rdev)) {
     failure = PortFailure::NotSerial;
     return -1;
+  }
+  // Someone's terminal, or the console, looks like any line: writing frames into it would land
+  // on a user's screen, and reading would swallow what they type.
+  switch (TerminalUseOf(named.st_rdev)) {
+    case TerminalUse::Terminal:
+      failure = PortFailure::TerminalInUse;
+      return -1;
+    case TerminalUse::Console:
+      failure = PortFailure::SystemConsole;
+      return -1;
+    case TerminalUse::Free:
+      break;
   }
   const int fd = OpenDevice(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {

@@ -1,12 +1,8 @@
 #pragma once
 // Reaching a terminal device under /dev safely and exclusively, and its modem lines.
 
-#include <string_view>
-
 #include "serial/PortFailure.h"
-
-/// Whether a port name stays inside /dev once put after "/dev/": no leading "/", no ".." component.
-bool IsSafeDeviceName(std::string_view name);
+#include "serial/PortName.h"
 
 /// Opens the serial line at path for reading and writing without waiting, held exclusively (flock
 /// and TIOCEXCL). Anything but a serial line (IsSerialLineDevice) is refused without being opened.

@@ -40,6 +40,27 @@ class FileDescriptor {
   int fd_;
 };
 
+ReplaceProgressHook progressHook = nullptr;
+/// The path of the replace under way on this thread; nullptr between replaces.
+thread_local const std::string* replacing = nullptr;
+
+/// Tells the progress hook that the replace under way has completed a step.
+void Progressed() {
+  if (progressHook != nullptr && replacing != nullptr) progressHook(*replacing);
+}
+
+/// Marks a replace as under way on this thread for as long as it lives, and tells its start.
+class ReplaceUnderWay {
+ public:
+  explicit ReplaceUnderWay(const std::string& path) {
+    replacing = &path;
+    Progressed();
+  }
+  ~ReplaceUnderWay() { replacing = nullptr; }
+  ReplaceUnderWay(const ReplaceUnderWay&) = delete;
+  ReplaceUnderWay& operator=(const ReplaceUnderWay&) = delete;
+};
+
 bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
@@ -48,6 +69,7 @@ bool WriteAll(int fd, std::string_view text) {
       return false;
     }
     text.remove_prefix(static_cast<std::size_t>(written));
+    Progressed();
   }
   return true;
 }
@@ -57,10 +79,10 @@ std::string FolderOf(const std::filesystem::path& path) {
   return folder.empty() ? std::string(".") : folder.string();
 }
 
-/// Creates the temporary file anew. One that is already there was left by a replace that was
-/// killed before its rename: it is removed and created again, never written through, so that a
+/// Creates the named temporary file anew. One that is already there was left by a replace that
+/// was killed before its rename: it is removed and created again, never written through, so that a
 /// symlink or another user's file in its place is not followed or reused.
-int CreateTemporaryFile(const std::string& temporaryPath) {
+int CreateNamedTemporaryFile(const std::string& temporaryPath) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   const int fd = ::open(temporaryPath.c_str(), kFlags, kNewFileMode);
   if (fd >= 0 || errno != EEXIST) return fd;
@@ -68,21 +90,54 @@ int CreateTemporaryFile(const std::string& temporaryPath) {
   return ::open(temporaryPath.c_str(), kFlags, kNewFileMode);
 }
 
-/// Whether the path still names the file that is open on fd: another program removing and
-/// recreating the temporary file meanwhile must not get its half-written file renamed into place.
-bool StillNames(const std::string& path, const struct stat& opened) {
+bool unnamedTemporariesAllowed = true;
+
+/// Creates a file in the folder that has no name yet, so that a kill while it is written leaves
+/// nothing behind. -1 with errno EOPNOTSUPP when the folder's file system cannot do it (older
+/// kernels say EISDIR or EINVAL), or when tests have turned it off.
+int CreateUnnamedTemporaryFile(int folder) {
+  if (!unnamedTemporariesAllowed) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+  if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
+  return fd;
+}
+
+/// Gives the unnamed file open on fd the name in the folder. The path through /proc needs no
+/// privilege; AT_EMPTY_PATH serves where /proc is not mounted, if the process may use it. A file
+/// already at the name is a temporary file left by a replace killed before its rename: it is
+/// removed (a symlink there is removed, not followed) and the link made again. A folder there
+/// stays, and the link fails.
+bool LinkUnnamedFile(int fd, int folder, const char* name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const auto link = [&] {
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0 ||
+           (errno == ENOENT && ::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0);
+  };
+  if (link()) return true;
+  if (errno != EEXIST || ::unlinkat(folder, name, 0) != 0) return false;
+  return link();
+}
+
+/// Whether the name in the folder still names the file that is open on fd: another program
+/// removing and recreating the temporary file meanwhile must not get its file renamed into place.
+bool StillNames(int folder, const char* name, const struct stat& opened) {
   struct stat now {};
-  return ::lstat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
+  return ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev &&
          now.st_ino == opened.st_ino;
 }
 
-/// Flushes the folder's entry of the renamed file; a folder that cannot be synced is no failure
-/// of the write, which has already taken place.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+/// Writes the text into the new file open on fd, with the old file's permission bits when there
+/// was one, and flushes it to the disk.
+bool FillNewFile(int fd, std::string_view text, const struct stat* oldInfo, struct stat& opened) {
+  const bool filled =
+      ::fstat(fd, &opened) == 0 &&
+      (oldInfo == nullptr || ::fchmod(fd, oldInfo->st_mode & kPermissionBits) == 0) &&
+      WriteAll(fd, text) && ::fsync(fd) == 0;
+  Progressed();
+  return filled;
 }
 
 /// Removes the temporary files that earlier versions named ".NAME.tmp" and random digits, and
@@ -150,25 +205,63 @@ std::string TemporaryPathFor(const std::string& path) {
   return (target.parent_path() / ("." + target.filename().string() + kTemporarySuffix)).string();
 }
 
+void SetUnnamedTemporaryFilesAllowed(bool allowed) {
+  unnamedTemporariesAllowed = allowed;
+}
+
+void SetReplaceProgressHook(ReplaceProgressHook hook) {
+  progressHook = hook;
+}
+
 bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
+  const ReplaceUnderWay underWay(path);
   struct stat oldInfo {};
   const bool exists = ::stat(path.c_str(), &oldInfo) == 0;
+  const struct stat* keep = exists ? &oldInfo : nullptr;
 
-  const std::string temporaryPath = TemporaryPathFor(path);
-  FileDescriptor temporary(CreateTemporaryFile(temporaryPath));
-  if (temporary.Get() < 0) return false;
+  const std::filesystem::path target(path);
+  FileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() < 0) return false;
+  const std::string name = target.filename().string();
+  const std::string temporaryName = "." + name + kTemporarySuffix;
+
   struct stat opened {};
-  const bool written =
-      ::fstat(temporary.Get(), &opened) == 0 &&
-      (!exists || ::fchmod(temporary.Get(), oldInfo.st_mode & kPermissionBits) == 0) &&
-      WriteAll(temporary.Get(), text) && ::fsync(temporary.Get()) == 0;
-  const bool closed = temporary.Close();
-  const bool ours = written && StillNames(temporaryPath, opened);
-  if (!written || !closed || !ours || ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-    if (!written || ours) ::unlink(temporaryPath.c_str());
+  FileDescriptor unnamed(CreateUnnamedTemporaryFile(folder.Get()));
+  if (unnamed.Get() >= 0) {
+    // The file gets a name only once it is complete, and for the shortest time: linkat cannot
+    // replace the settings file, so the name is the temporary one and a rename follows. A kill
+    // from the link (which may wait some milliseconds for the file system's journal) until the
+    // rename leaves the temporary name, holding the whole new file; the next replace removes it.
+    if (!FillNewFile(unnamed.Get(), text, keep, opened) ||
+        !LinkUnnamedFile(unnamed.Get(), folder.Get(), temporaryName.c_str())) {
+      return false;
+    }
+  } else {
+    if (errno != EOPNOTSUPP) return false;
+    // A file system without unnamed files: the temporary file is named while it is written.
+    FileDescriptor named(CreateNamedTemporaryFile(TemporaryPathFor(path)));
+    if (named.Get() < 0) return false;
+    const bool written = FillNewFile(named.Get(), text, keep, opened);
+    const bool ours = written && StillNames(folder.Get(), temporaryName.c_str(), opened);
+    if (!named.Close() || !ours) {
+      if (!written || ours) ::unlinkat(folder.Get(), temporaryName.c_str(), 0);
+      return false;
+    }
+    Progressed();
+  }
+  // A late write error shows at the close; the unnamed file is closed only here, after the link
+  // that needed it open.
+  const bool closed = unnamed.Get() < 0 || unnamed.Close();
+  const bool ours = StillNames(folder.Get(), temporaryName.c_str(), opened);
+  if (!closed || !ours ||
+      ::renameat(folder.Get(), temporaryName.c_str(), folder.Get(), name.c_str()) != 0) {
+    if (ours) ::unlinkat(folder.Get(), temporaryName.c_str(), 0);
     return false;
   }
-  SyncFolder(FolderOf(std::filesystem::path(path)));
-  RemoveNumberedTemporaries(std::filesystem::path(path));
+  Progressed();
+  // Flushes the folder's entry of the renamed file; a folder that cannot be synced is no failure
+  // of the write, which has already taken place.
+  ::fsync(folder.Get());
+  RemoveNumberedTemporaries(target);
   return true;
 }

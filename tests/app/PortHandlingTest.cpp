@@ -15,6 +15,7 @@
 #include "serial/TerminalDevice.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/StableLink.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ class PortHandlingTest : public FormTest {
   QString DeviceName() const { return QString::fromStdString(device.PortName()); }
 
   PseudoTerminal device;
+  PseudoTerminal other;  ///< a second line to type in
 };
 
 TEST_F(PortHandlingTest, StartUpOnAPortThatOpensIsSilentAndSoIsOpenPortWithoutReport) {
@@ -107,11 +109,11 @@ class PortEntryTest : public PortHandlingTest, public testing::WithParamInterfac
     PortHandlingTest::TearDown();
   }
 
+  /// The text with "$device" and "$other" put in for the devices' names.
   QString Expand(const char* text) const {
-    const std::string wanted = text;
-    if (wanted == "$device") return DeviceName();
-    if (wanted == "$other") return QString::fromStdString(other.PortName());
-    return QString::fromUtf8(text);
+    return QString::fromUtf8(text)
+        .replace(QStringLiteral("$device"), DeviceName())
+        .replace(QStringLiteral("$other"), QString::fromStdString(other.PortName()));
   }
 
   void Run(const Step& step) {
@@ -141,7 +143,6 @@ class PortEntryTest : public PortHandlingTest, public testing::WithParamInterfac
     }
   }
 
-  PseudoTerminal other;
   EditCombo* box = nullptr;
 };
 
@@ -158,7 +159,7 @@ TEST_P(PortEntryTest, EachTakenEntryReopensOnceAndReportsOnce) {
   EXPECT_EQ(box->Text(), Expand(GetParam().shownAfter));
   if (!GetParam().reports.empty()) {
     // After a taken change the boxes show what the port was last opened with.
-    EXPECT_EQ(form->ComboBox1->Text().toStdString(), std::string(form->SerialPort.DevicePath + 5));
+    EXPECT_EQ(form->ComboBox1->Text().toStdString(), form->SerialPort.DevicePath.substr(5));
     EXPECT_EQ(form->CB_Br1->Text(), QString::number(form->SerialPort.BaudRate));
   }
 }
@@ -220,6 +221,19 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{
             "PortInUseTypedAgain", true, {{S::Type, "$device"}, {S::Return}}, 0, {}, "$device"},
         EntryCase{"PortPickedFromTheList", true, {{S::PickAbove}}, 1, {true}, "$other"},
+        // The box takes the names that --port takes: "/dev/" typed before the name is taken off.
+        EntryCase{"PortTypedAsItsDevicePath",
+                  true,
+                  {{S::Type, "/dev/$other"}, {S::Return}},
+                  1,
+                  {true},
+                  "$other"},
+        EntryCase{"PortInUseTypedAsItsDevicePath",
+                  true,
+                  {{S::Type, "/dev/$device"}, {S::Return}},
+                  0,
+                  {},
+                  "$device"},
         EntryCase{"PortMissingThenTheOneInUseAgain",
                   true,
                   {{S::Type, kMissingPort}, {S::Return}, {S::Type, "$device"}, {S::Return}},
@@ -240,6 +254,38 @@ TEST_F(PortHandlingTest, AfterAHangUpTheSameEntryOpensAgain) {
   EXPECT_EQ(window.SerialPort.Handle, SerialPort::kInvalidHandle);
   QTest::keyClick(window.ComboBox1, Qt::Key_Return);          // no longer in use: it is tried again
   EXPECT_EQ(shown, (std::vector<std::string>{"beep", kNg}));  // the pseudo-terminal is gone
+}
+
+// A stable link under /dev, as under /dev/serial/by-id/, is a name far longer than ten characters:
+// the settings file and the box open it by its whole name, and the save keeps it whole.
+TEST_F(PortHandlingTest, ALongLinkNameIsOpenedAndSavedWhole) {
+  const StableLink link("/dev/" + device.PortName());
+  if (!link.Ready()) GTEST_SKIP() << "/dev/shm cannot take the link";
+  ASSERT_TRUE(other.Ready());
+  TForm1& window = MakeFormOn(other.PortName());
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.PB_SETTING->click();
+  window.ComboBox1->setFocus(Qt::MouseFocusReason);
+
+  QTest::keyClick(window.ComboBox1, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(window.ComboBox1, QString::fromStdString("/dev/" + link.PortName()));
+  QTest::keyClick(window.ComboBox1, Qt::Key_Return);
+  EXPECT_EQ(shown, (std::vector<std::string>{"beep", kOk}));
+  EXPECT_EQ(window.SerialPort.DevicePath, "/dev/" + link.PortName());
+  EXPECT_EQ(window.ComboBox1->Text().toStdString(), link.PortName());
+  ASSERT_TRUE(window.close());
+  const std::string saved = ReadSettings();
+  EXPECT_NE(saved.find("\nPortNo=" + link.PortName() + "\n"), std::string::npos) << saved;
+
+  // The next start opens the same line by the saved name, silently.
+  shown.clear();
+  form.reset();
+  TForm1& again = MakeForm();
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(again.SerialPort.Opened, 1);
+  EXPECT_EQ(again.SerialPort.DevicePath, "/dev/" + link.PortName());
 }
 
 // Each failed open writes one line on standard error: the device, why, and what to do.
@@ -264,7 +310,7 @@ TEST_P(FailureLineTest, NamesTheDeviceTheCauseAndWhatToDo) {
   std::string port = GetParam().port;
   if (port == "$device") port = device.PortName();
   if (port == "$file") {
-    port = "shm/k" + std::to_string(getpid() % 100000);  // ten characters at most
+    port = "shm/k" + std::to_string(getpid() % 100000);
     file = "/dev/" + port;
     std::ofstream(file) << "not a line";
   }

@@ -1,8 +1,12 @@
 // The save at close against a kill, with real processes: the real karu runs offscreen on a
 // pseudo-terminal, gets SIGTERM (which closes the window and saves) and then SIGKILL 0 to 50 ms
 // later (or within the time an undisturbed close takes, on a slow machine). Whenever the kill
-// lands, the settings file must be entirely the old one or entirely the new one, and no temporary
-// file may pile up beside it.
+// lands, the settings file must be entirely the old one or entirely the new one. The new file is
+// written without a name, so no temporary file is left beside it, save one: a kill that lands
+// while the complete new file is being named (a link that can wait milliseconds for the file
+// system's journal) or before the rename over the old one leaves that name, holding the whole new
+// file, and the next save removes it. No call puts an unnamed file in place of another in one
+// step, so that window cannot be closed; a few kills in a hundred land in it.
 //
 // KARU_KILL_TEST_BINARY names another karu to put through the same loop (to compare builds).
 
@@ -161,6 +165,7 @@ TEST_F(SettingsSaveKillTest, KillDuringTheSaveLeavesTheOldOrTheNewFileAndNoTempo
   const int killWindowMs = std::max(kMaxKillDelayMs, static_cast<int>(closeTime.count()));
   std::uniform_int_distribution<int> delayMs(0, killWindowMs);
   int kept = 0, saved = 0, mixed = 0, withTemporary = 0, mostTemporaries = 0;
+  std::string leftover;  // what a temporary file left by an earlier round holds, until a save
   for (int i = 0; i < kKills; ++i) {
     ASSERT_TRUE(NewLine());
     oldText = OldFile(port_);
@@ -180,11 +185,20 @@ TEST_F(SettingsSaveKillTest, KillDuringTheSaveLeavesTheOldOrTheNewFileAndNoTempo
     std::set<std::string> others = Entries();
     others.erase("karu");
     others.erase(kSettingsName);
-    if (!others.empty()) ++withTemporary;
     mostTemporaries = std::max(mostTemporaries, static_cast<int>(others.size()));
-    // At most the one temporary file of a save that was cut short, which the next save takes over.
-    EXPECT_TRUE(others.empty() || others == std::set<std::string>{kFixedTemporaryName})
-        << "round " << i << ": " << *others.begin();
+    if (others.empty()) {
+      leftover.clear();
+      continue;
+    }
+    ++withTemporary;
+    ASSERT_EQ(others, std::set<std::string>{kFixedTemporaryName}) << "round " << i;
+    // Never a half-written file: either this save's whole new file, named for the rename that
+    // the kill cut off, or the one an earlier round left, which this save did not reach.
+    const std::string left = ReadText(bin_ / kFixedTemporaryName);
+    EXPECT_TRUE((left == newText && text == oldText) || (!leftover.empty() && left == leftover))
+        << "round " << i << ", the temporary file holds:\n"
+        << left;
+    leftover = left;
   }
   std::printf(
       "%d kills 0-%d ms after SIGTERM (an undisturbed close took %d ms): %d old, %d new, %d "

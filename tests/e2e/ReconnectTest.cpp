@@ -15,6 +15,7 @@
 #include "app/MonotonicTickClock.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/SimulatorChild.h"
+#include "tests/support/TerminalSession.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ class ReconnectTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    // "karu" and five digits: within the ten characters of a port name.
     portName = "karu" + std::to_string(getpid() % 100000);
     linkPath = "/dev/" + portName;
     std::filesystem::remove(linkPath);
@@ -157,6 +157,26 @@ TEST_F(ReconnectTest, UntickedNothingIsRetried) {
   EXPECT_EQ(form->NoSignalMs, 0);
   EXPECT_TRUE(shown.empty());
   EXPECT_LT(longestGap, kLongestTickGap);
+}
+
+// The device's name comes back, but as someone's terminal (a terminal window that got the freed
+// pseudo-terminal number): the retries refuse it, quietly, and not one byte reaches it.
+TEST_F(ReconnectTest, TickedATerminalInUseUnderTheDevicesNameIsNeverOpened) {
+  DeviceComesBack();
+  StartWindow(true);
+  ASSERT_LT(RunUntil([&] { return Receiving(); }), kPatience);
+  DeviceGoesAway();
+  ASSERT_LT(RunUntil([&] { return form->SerialPort.Opened == 0; }), kPatience);
+
+  TerminalSession shell;
+  ASSERT_TRUE(shell.Ready());
+  std::filesystem::create_symlink(shell.Path(), linkPath);
+  // Well past the time a retry takes.
+  RunUntil([&] { return form->SerialPort.Opened != 0; }, kResumeWithin);
+  EXPECT_EQ(form->SerialPort.Opened, 0);
+  EXPECT_EQ(form->SerialPort.LastFailure(), PortFailure::TerminalInUse);
+  EXPECT_EQ(shell.BytesWritten(), 0);
+  EXPECT_TRUE(shown.empty()) << "a retry was reported: " << shown.front();
 }
 
 }  // namespace

@@ -12,12 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "serial/SerialLineDevice.h"
 #include "serial/SerialPort.h"
 #include "serial/TerminalDevice.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/StableLink.h"
 
 namespace {
 
@@ -32,7 +35,7 @@ int OpenDescriptorCount() {
 
 struct NameCase {
   const char* what;
-  const char* name;
+  std::string_view name;
   bool safe;
 };
 
@@ -50,7 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"Empty", "", true}, NameCase{"ParentFirst", "../tmp/x", false},
                     NameCase{"ParentInside", "pts/../null", false},
                     NameCase{"ParentLast", "pts/..", false}, NameCase{"ParentAlone", "..", false},
-                    NameCase{"Absolute", "/etc/passwd", false}),
+                    NameCase{"Absolute", "/etc/passwd", false},
+                    NameCase{"StableLink",
+                             "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", true},
+                    NameCase{"StableLinkThenParents", "serial/by-id/../../../etc/passwd", false},
+                    NameCase{"ControlCharacter", "pts/3\n", false},
+                    NameCase{"NulCuttingTheName", std::string_view("pts/3\0x", 7), false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct RefusedNameCase {
@@ -71,6 +79,8 @@ TEST_P(RefusedPortNameTest, FailsToOpenAndStaysClosed) {
 INSTANTIATE_TEST_SUITE_P(Names, RefusedPortNameTest,
                          testing::Values(RefusedNameCase{"OutOfDev", "../tmp/x"},
                                          RefusedNameCase{"Absolute", "/etc/passwd"},
+                                         RefusedNameCase{"DevThenParent", "/dev/../etc/passwd"},
+                                         RefusedNameCase{"DevTwice", "/dev//dev/null"},
                                          RefusedNameCase{"CharacterDeviceNoTerminal", "null"},
                                          RefusedNameCase{"Directory", "pts"},
                                          RefusedNameCase{"Empty", ""},
@@ -147,7 +157,8 @@ class SeenOpens {
 
 struct DeviceCase {
   const char* what;
-  const char* name;  ///< after "/dev/"; "$pts" stands for a fresh pseudo-terminal's name
+  const char* name;  ///< after "/dev/"; "$pts" stands for a fresh pseudo-terminal's name, "$link"
+                     ///< for a long link to it (as under /dev/serial/by-id/)
   bool opened;
 };
 
@@ -157,8 +168,14 @@ class DeviceKindTest : public testing::TestWithParam<DeviceCase> {};
 TEST_P(DeviceKindTest, OnlySerialLinesAreOpened) {
   PseudoTerminal device;
   ASSERT_TRUE(device.Ready());
-  const std::string name =
-      std::string(GetParam().name) == "$pts" ? device.PortName() : GetParam().name;
+  std::string name = GetParam().name;
+  std::optional<StableLink> link;
+  if (name == "$pts") name = device.PortName();
+  if (name == "$link") {
+    link.emplace("/dev/" + device.PortName());
+    if (!link->Ready()) GTEST_SKIP() << "/dev/shm cannot take the link";
+    name = link->PortName();
+  }
   SerialPort port;
   port.SetPort(name);
   port.SetBaud(57600);
@@ -183,7 +200,9 @@ TEST_P(DeviceKindTest, OnlySerialLinesAreOpened) {
 INSTANTIATE_TEST_SUITE_P(
     Devices, DeviceKindTest,
     testing::Values(
-        DeviceCase{"PseudoTerminal", "$pts", true}, DeviceCase{"ControllingTerminal", "tty", false},
+        DeviceCase{"PseudoTerminal", "$pts", true},
+        DeviceCase{"PseudoTerminalThroughALongLink", "$link", true},
+        DeviceCase{"ControllingTerminal", "tty", false},
         DeviceCase{"SystemConsole", "console", false},
         DeviceCase{"ForegroundConsole", "tty0", false}, DeviceCase{"FirstConsole", "tty1", false},
         DeviceCase{"LastConsole", "tty63", false}, DeviceCase{"Multiplexer", "ptmx", false},

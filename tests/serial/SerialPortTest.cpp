@@ -239,16 +239,22 @@ TEST_P(HeldPortTest, OpenFailsWhileAnotherProgramHoldsIt) {
 INSTANTIATE_TEST_SUITE_P(Holders, HeldPortTest, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Flock" : "ExclusiveFlag"; });
 
-TEST_F(SerialPortTest, TwelveCharacterNameOpensTheDeviceOfItsFirstTen) {
-  // "pts" + slashes + number fills exactly ten characters and still names the pseudo-terminal;
-  // two more characters follow that must be cut off.
+// A name is opened whole, however long: no cut turns it into the name of another device.
+TEST_F(SerialPortTest, LongNameOpensTheDeviceItNamesWhole) {
+  // "pts", slashes and the number: sixteen characters that name the pseudo-terminal.
   const std::string number = device.PortName().substr(4);
-  ASSERT_LE(number.size(), 6u);
-  const std::string name = "pts" + std::string(7 - number.size(), '/') + number + "zz";
-  ASSERT_EQ(name.size(), 12u);
+  ASSERT_LE(number.size(), 12u);
+  const std::string name = "pts" + std::string(13 - number.size(), '/') + number;
+  ASSERT_EQ(name.size(), 16u);
   port.Close();
   port.SetPort(name);
   EXPECT_TRUE(port.Open());
+
+  // Two characters more name no device: the name is not cut back to one that does.
+  port.Close();
+  port.SetPort(name + "zz");
+  EXPECT_FALSE(port.Open());
+  EXPECT_EQ(port.LastFailure(), PortFailure::NotFound);
 }
 
 bool SameLine(const termios& a, const termios& b) {

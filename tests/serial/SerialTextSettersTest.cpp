@@ -12,7 +12,7 @@ namespace {
 
 TEST(SerialPortDefaults, StartClosedAtNineteenTwoHundredOnComOne) {
   const SerialPort port;
-  EXPECT_STREQ(port.DevicePath, "/dev/COM1");
+  EXPECT_EQ(port.DevicePath, "/dev/COM1");
   EXPECT_EQ(port.BaudRate, 19200u);
   EXPECT_EQ(port.ByteSize, 8);
   EXPECT_EQ(port.Parity, 0);
@@ -31,32 +31,41 @@ TEST(SerialPortDefaults, StartClosedAtNineteenTwoHundredOnComOne) {
 struct PortNameCase {
   const char* what;
   std::string name;
-  const char* devicePath;
+  std::string devicePath;
 };
 
 class SetPortTest : public testing::TestWithParam<PortNameCase> {};
 
-TEST_P(SetPortTest, KeepsAtMostTenCharactersAfterDev) {
+// The device path is "/dev/" and the whole name: a name cut short would open another device.
+TEST_P(SetPortTest, PutsTheWholeNameAfterDev) {
   SerialPort port;
   EXPECT_TRUE(port.SetPort(GetParam().name));
-  EXPECT_STREQ(port.DevicePath, GetParam().devicePath);
+  EXPECT_EQ(port.DevicePath, GetParam().devicePath);
 }
+
+const std::string kById = "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+const std::string kByPath = "serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0";
 
 INSTANTIATE_TEST_SUITE_P(
     Names, SetPortTest,
     testing::Values(PortNameCase{"Short", "ttyUSB0", "/dev/ttyUSB0"},
                     PortNameCase{"PseudoTerminal", "pts/3", "/dev/pts/3"},
-                    PortNameCase{"ExactlyTen", "ttyUSB1234", "/dev/ttyUSB1234"},
-                    PortNameCase{"TwelveCutToTen", "pts/3xyzwvu", "/dev/pts/3xyzwv"},
-                    PortNameCase{"FarTooLong", std::string(100, 'a'), "/dev/aaaaaaaaaa"},
+                    PortNameCase{"ElevenCharacters", "ttyUSB12345", "/dev/ttyUSB12345"},
+                    PortNameCase{"StableLinkById", kById, "/dev/" + kById},
+                    PortNameCase{"StableLinkByPathWithDev", "/dev/" + kByPath, "/dev/" + kByPath},
+                    PortNameCase{"DevicePathTyped", "/dev/pts/4", "/dev/pts/4"},
+                    PortNameCase{"DevTakenOffOnlyOnce", "/dev//dev/pts/4", "/dev//dev/pts/4"},
+                    PortNameCase{"DevWithoutItsSlashStays", "/devpts/4", "/dev//devpts/4"},
+                    PortNameCase{"FarLonger", std::string(300, 'a'),
+                                 "/dev/" + std::string(300, 'a')},
                     PortNameCase{"Empty", "", "/dev/"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(SetPortTest, ShorterNameLeavesNothingOfTheLongerOneBefore) {
   SerialPort port;
-  port.SetPort("ttyUSB1234");
+  port.SetPort(kById);
   port.SetPort("ttyS0");
-  EXPECT_STREQ(port.DevicePath, "/dev/ttyS0");
+  EXPECT_EQ(port.DevicePath, "/dev/ttyS0");
 }
 
 struct BaudCase {

@@ -1,12 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "settings/AtomicFile.h"
 #include "settings/SettingsStore.h"
 #include "tests/settings/SettingsTestFiles.h"
 
@@ -41,6 +46,32 @@ class SettingsStoreFileTest : public SettingsFolder {
   static fs::perms PermissionsOf(const std::string& path) { return fs::status(path).permissions(); }
 };
 
+// The two ways a new file is written: without a name until it is complete (where the file system
+// can make such files), and, elsewhere, under the temporary name all along.
+enum class Way { kUnnamed, kNamed };
+
+class TemporaryFileTest : public SettingsStoreFileTest, public testing::WithParamInterface<Way> {
+ protected:
+  void SetUp() override {
+    SettingsStoreFileTest::SetUp();
+    if (GetParam() == Way::kNamed) {
+      SetUnnamedTemporaryFilesAllowed(false);
+      return;
+    }
+    const int probe = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0) GTEST_SKIP() << "the file system of " << folder_ << " has no unnamed files";
+    ::close(probe);
+  }
+  void TearDown() override {
+    SetUnnamedTemporaryFilesAllowed(true);
+    SettingsStoreFileTest::TearDown();
+  }
+};
+
+std::string NameOf(const testing::TestParamInfo<Way>& info) {
+  return info.param == Way::kUnnamed ? "Unnamed" : "Named";
+}
+
 TEST_F(SettingsStoreFileTest, FolderThatIsAFileFailsNamingTheSettingsFile) {
   WriteText(PathOf("not-a-folder"), "plain file");
   const std::string path = PathOf("not-a-folder/karu.ini");
@@ -65,9 +96,9 @@ TEST_F(SettingsStoreFileTest, FolderOrFifoInPlaceOfTheFileIsLeftAlone) {
   EXPECT_EQ(EntriesOf(folder_), (std::set<std::string>{"fifo.ini", "folder.ini"}));
 }
 
-// The file size limit makes the temporary file's write fail even for root, after the temporary
-// file exists: the case where it must be removed again.
-TEST_F(SettingsStoreFileTest, FailedWriteKeepsOldFileAndLeavesNoTemporaryFile) {
+// The file size limit makes the new file's write fail even for root, after the file exists: the
+// case where a named temporary file must be removed again.
+TEST_P(TemporaryFileTest, FailedWriteKeepsOldFileAndLeavesNoTemporaryFile) {
   const std::string path = PathOf("karu.ini");
   WriteText(path, kOldText);
 
@@ -200,10 +231,11 @@ TEST_F(SettingsStoreFileTest, WritesReachTheFileOnlyAtTheCommit) {
   EXPECT_EQ(EntriesOf(folder_), std::set<std::string>{"karu.ini"});
 }
 
-// A save killed between creating its temporary file and the rename leaves ".karu.ini.tmp": the
-// next save takes its place. Earlier versions left randomly numbered ones, which go too; files
+// A save killed while it wrote under the temporary name (where the file system has no unnamed
+// files), or between naming its new file and the rename, leaves ".karu.ini.tmp": the next save
+// takes its place. Earlier versions left randomly numbered ones, which go too; files
 // that only look alike stay.
-TEST_F(SettingsStoreFileTest, TemporaryFilesLeftByKilledSavesAreCleared) {
+TEST_P(TemporaryFileTest, TemporaryFilesLeftByKilledSavesAreCleared) {
   const std::string path = PathOf("karu.ini");
   WriteText(path, kOldText);
   const std::set<std::string> unrelated = {"karu.ini.tmp5", ".karu.ini.tmpx", ".karu.ini.tmp12a",
@@ -222,7 +254,7 @@ TEST_F(SettingsStoreFileTest, TemporaryFilesLeftByKilledSavesAreCleared) {
 }
 
 // Whatever stands at the temporary file's name is removed, never written through.
-TEST_F(SettingsStoreFileTest, SymlinkAtTheTemporaryNameIsNotFollowed) {
+TEST_P(TemporaryFileTest, SymlinkAtTheTemporaryNameIsNotFollowed) {
   const std::string path = PathOf("karu.ini");
   WriteText(path, kOldText);
   WriteText(PathOf("victim"), "untouched");
@@ -236,7 +268,7 @@ TEST_F(SettingsStoreFileTest, SymlinkAtTheTemporaryNameIsNotFollowed) {
 }
 
 // A folder at the temporary file's name cannot be taken over: the save fails and keeps the file.
-TEST_F(SettingsStoreFileTest, FolderAtTheTemporaryNameFailsTheSave) {
+TEST_P(TemporaryFileTest, FolderAtTheTemporaryNameFailsTheSave) {
   const std::string path = PathOf("karu.ini");
   WriteText(path, kOldText);
   fs::create_directory(PathOf(".karu.ini.tmp"));
@@ -245,5 +277,59 @@ TEST_F(SettingsStoreFileTest, FolderAtTheTemporaryNameFailsTheSave) {
   EXPECT_EQ(ReadText(path), kOldText);
   EXPECT_TRUE(fs::is_directory(PathOf(".karu.ini.tmp")));
 }
+
+// What the folder's watch saw of a save: each event, and the name it concerns.
+struct FolderEvent {
+  std::uint32_t mask;
+  std::string name;
+};
+
+std::vector<FolderEvent> EventsOf(int watch) {
+  std::vector<FolderEvent> events;
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t count = ::read(watch, buffer, sizeof buffer);
+    if (count <= 0) return events;
+    for (const char* at = buffer; at < buffer + count;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      events.push_back({event->mask, event->len > 0 ? std::string(event->name) : std::string()});
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+}
+
+// A kill can leave a name only while one exists: the unnamed way writes the whole new file before
+// any new name appears in the folder; the named way writes under a name (what this test must tell
+// apart, so that it cannot pass by seeing nothing).
+TEST_P(TemporaryFileTest, TheNewFileIsWrittenBeforeItHasAName) {
+  const std::string path = PathOf("karu.ini");
+  WriteText(path, kOldText);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder_.c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_TO), 0);
+
+  WriteTop(path);
+  const std::vector<FolderEvent> events = EventsOf(watch);
+  ::close(watch);
+
+  std::vector<std::string> created;
+  int writesBeforeAName = 0, writesAfterAName = 0;
+  for (const FolderEvent& event : events) {
+    if ((event.mask & IN_CREATE) != 0) created.push_back(event.name);
+    if ((event.mask & IN_MODIFY) != 0) ++(created.empty() ? writesBeforeAName : writesAfterAName);
+  }
+  EXPECT_EQ(created, std::vector<std::string>{".karu.ini.tmp"});
+  if (GetParam() == Way::kUnnamed) {
+    EXPECT_GT(writesBeforeAName, 0);
+    EXPECT_EQ(writesAfterAName, 0);
+  } else {
+    EXPECT_GT(writesAfterAName, 0);
+  }
+  EXPECT_EQ(ReadText(path), "[Position]\nLeft=5\nTop=3\n; hand-made\n");
+  EXPECT_EQ(EntriesOf(folder_), std::set<std::string>{"karu.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TemporaryFileTest, testing::Values(Way::kUnnamed, Way::kNamed),
+                         NameOf);
 
 }  // namespace
