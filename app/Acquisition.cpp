@@ -34,7 +34,8 @@ PanelSnapshot TForm1::ReadPanel() const {
 void TForm1::SendControlFrame() {
   const ControlFrame frame = EncodeControlFrame(ReadPanel());
   ResetPending = false;  // the reset request goes out in exactly one frame, sent or not
-  SerialPort.Write(frame.data(), static_cast<std::uint32_t>(frame.size()));
+  // Never waits on a line that takes nothing (a device that stopped reading): the window goes on.
+  SerialPort.WriteFrameNow(frame.data(), static_cast<std::uint32_t>(frame.size()));
 }
 
 void TForm1::PumpReceive() {

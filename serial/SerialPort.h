@@ -77,6 +77,13 @@ class SerialPort {
   }
   /// Writes count bytes within count x multiplier + 500 ms; returns how many were written.
   std::uint32_t Write(const std::uint8_t* buffer, std::uint32_t count);
+  /// Hands a frame to the line without ever waiting, whole or not at all: when the line has no
+  /// room now (a device that stopped reading) the frame is dropped, as the next one supersedes
+  /// it. Should the driver take only part of it, the rest goes out before anything else, and
+  /// newer frames are dropped until it has: the device never sees a frame split by another.
+  /// Returns the bytes of this frame taken now. Frames of up to kLongestFrame bytes.
+  std::uint32_t WriteFrameNow(const std::uint8_t* frame, std::uint32_t count);
+  static constexpr std::uint32_t kLongestFrame = 64;
   /// Microseconds one character takes on the line at the settings in Dcb; 4000 at 0 baud.
   std::uint32_t CharTime() const;
 
@@ -105,6 +112,9 @@ class SerialPort {
   bool pumping_ = false;  ///< BeginPump has been called: a short read ends the pump's reading
   bool drained_ = false;  ///< this pump's reading has ended
   bool hungUp_ = false;
+  // The tail of a frame the driver took only in part; it goes out before any newer frame.
+  std::uint8_t unsent_[kLongestFrame];
+  std::uint32_t unsentLen_ = 0;
   PortFailure lastFailure_ = PortFailure::None;
   // The line settings found when the handle was opened, put back when it is closed: a line is
   // left as KARU found it.

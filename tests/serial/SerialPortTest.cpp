@@ -199,6 +199,60 @@ TEST_F(SerialPortTest, WriteGivesUpAtItsDeadlineWhenTheLineTakesNothing) {
   EXPECT_TRUE(device.NothingReceived());
 }
 
+// The control frame of a tick never waits: a line that takes nothing drops it whole.
+TEST_F(SerialPortTest, AFrameForALineThatTakesNothingIsDroppedWhole) {
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(tcflow(port.Handle, TCOOFF), 0);
+  EXPECT_EQ(port.WriteFrameNow(kControlFrame.data(), kControlFrame.size()), 0u);
+  ASSERT_EQ(tcflow(port.Handle, TCOON), 0);
+  EXPECT_TRUE(device.NothingReceived()) << "the dropped frame went out later";
+  EXPECT_EQ(port.WriteFrameNow(kControlFrame.data(), kControlFrame.size()), 11u);
+  EXPECT_EQ(device.Receive(11),
+            std::vector<std::uint8_t>(kControlFrame.begin(), kControlFrame.end()));
+}
+
+// A device that stops reading: frames go out until the line is full, then are dropped; once the
+// device reads again, what it finds is whole frames, in order, none split by another.
+TEST_F(SerialPortTest, FramesToADeviceThatStoppedReadingArriveWholeOrNotAtAll) {
+  ASSERT_TRUE(opened);
+  auto frameNumbered = [](int number) {
+    std::array<std::uint8_t, 11> frame = kControlFrame;
+    frame[1] = static_cast<std::uint8_t>(number & 0x7F);
+    frame[2] = static_cast<std::uint8_t>((number >> 7) & 0x7F);
+    return frame;
+  };
+  int number = 0;
+  int dropped = 0;
+  // Far more than any pseudo-terminal buffers: the line fills, and frames are dropped.
+  for (; number < 20000 && dropped < 50; ++number) {
+    const auto frame = frameNumbered(number);
+    if (port.WriteFrameNow(frame.data(), frame.size()) == 0) ++dropped;
+  }
+  ASSERT_EQ(dropped, 50) << "the line never filled";
+  std::vector<std::uint8_t> stream;
+  for (int round = 0; round < 2; ++round) {
+    for (;;) {
+      std::uint8_t chunk[4096];
+      const ssize_t got = read(device.MasterSide(), chunk, sizeof(chunk));
+      if (got <= 0) break;
+      stream.insert(stream.end(), chunk, chunk + got);
+    }
+    // The device reads again: a frame's unsent rest goes out before the next frame.
+    const auto frame = frameNumbered(number++);
+    port.WriteFrameNow(frame.data(), frame.size());
+  }
+  ASSERT_EQ(stream.size() % 11, 0u) << "a frame was cut";
+  int last = -1;
+  for (std::size_t at = 0; at < stream.size(); at += 11) {
+    const int seen = stream[at + 1] | stream[at + 2] << 7;
+    const auto expected = frameNumbered(seen);
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), stream.begin() + at))
+        << "frame at byte " << at << " is not whole";
+    EXPECT_GT(seen, last) << "frames out of order";
+    last = seen;
+  }
+}
+
 TEST_F(SerialPortTest, ReadAndWriteDoNothingOnAClosedPort) {
   port.Close();
   EXPECT_EQ(port.ReadByte(), -1);
