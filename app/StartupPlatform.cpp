@@ -24,19 +24,25 @@ void PreferX11WhereAvailable() {
   setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
-std::string MissingDisplayReason() {
+DisplayCheck::DisplayCheck() {
   const std::string_view chosen = Environment("QT_QPA_PLATFORM");
-  if (!chosen.empty() && !chosen.starts_with("xcb")) return {};
+  if (!chosen.empty() && !chosen.starts_with("xcb")) return;
   const std::string display(Environment("DISPLAY"));
   if (display.empty()) {
-    if (!Environment("WAYLAND_DISPLAY").empty()) {
-      return std::string("no X11 display in this Wayland session (DISPLAY is not set)") + kNeeded;
-    }
-    return std::string("no display (DISPLAY is not set)") + kNeeded;
+    missing_ = Environment("WAYLAND_DISPLAY").empty()
+                   ? "no display (DISPLAY is not set)"
+                   : "no X11 display in this Wayland session (DISPLAY is not set)";
+    missing_ += kNeeded;
+    return;
   }
-  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-  const bool reached = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  if (reached) return {};
-  return "cannot open the display " + display + kNeeded;
+  connection_ = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(connection_) == 0) return;
+  Release();
+  missing_ = "cannot open the display " + display + kNeeded;
+}
+
+void DisplayCheck::Release() {
+  if (connection_ == nullptr) return;
+  xcb_disconnect(connection_);
+  connection_ = nullptr;
 }

@@ -8,8 +8,11 @@
 /// loop runs is kept, and acted on as soon as one runs (a message box's loop counts).
 void CatchTerminationSignals();
 
-/// Acts on the requests from the event loop; needs the application object. If no loop gets to
-/// a request within a few seconds, the process is ended by the kernel all the same.
+/// Acts on the requests from the event loop; needs the application object. A backstop ends the
+/// process when no loop gets to a request within a few seconds, or when the save then makes no
+/// progress for half a minute (a slow disk gets its time, a stuck one does not hold the end up):
+/// it says on standard error that the settings were not saved, removes the temporary name of
+/// the file being written, and exits with 1.
 void EndOnTerminationSignals();
 
 /// What a request does once the loop has it: saves the settings of the window in Form1 (if

@@ -44,12 +44,14 @@ int main(int argc, char* argv[]) {
   CatchTerminationSignals();
 
   PreferX11WhereAvailable();
-  if (const std::string missing = MissingDisplayReason(); !missing.empty()) {
-    std::fprintf(stderr, "karu: %s\n", missing.c_str());
+  DisplayCheck display;
+  if (!display.MissingReason().empty()) {
+    std::fprintf(stderr, "karu: %s\n", display.MissingReason().c_str());
     return kNoDisplay;
   }
   int qtArgc = 1;  // the options are ours alone; Qt sees only the program's name
   QApplication app(qtArgc, argv);
+  display.Release();  // only now: Qt has its own connection, the server cannot reset under it
   QApplication::setWindowIcon(KaruIcon());
   EndOnTerminationSignals();
 

@@ -1,15 +1,21 @@
 // A request to end, with real processes: SIGTERM, SIGINT and SIGHUP save the settings as a close
 // does and end the program with 0; a save that fails ends it with 1 and the reason on standard
 // error; a request while the start-up NG box waits for a person ends the program all the same.
+// On a slow disk (a preloaded library makes the real karu's writes crawl or stop) a save that keeps
+// moving gets its time; one that stops, or a loop that never gets to the request, ends the program
+// with 1, the reason on standard error and no temporary file beside the settings.
 
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,10 +77,10 @@ class TerminationTest : public ::testing::Test {
 
   /// Starts KARU offscreen on the device line with the given settings file and waits until it
   /// runs: it talks to the device.
-  ChildProcess StartRunning(const fs::path& settings) {
-    ChildProcess karu =
-        sandbox.Start({"--port", device.Port(), "--baud", "38400", "--settings", settings.string()},
-                      {"QT_QPA_PLATFORM=offscreen"});
+  ChildProcess StartRunning(const fs::path& settings, std::vector<std::string> environment = {}) {
+    environment.emplace_back("QT_QPA_PLATFORM=offscreen");
+    ChildProcess karu = sandbox.Start(
+        {"--port", device.Port(), "--baud", "38400", "--settings", settings.string()}, environment);
     EXPECT_TRUE(Eventually([&] { return device.Heard(); })) << sandbox.Errors();
     return karu;
   }
@@ -141,6 +147,134 @@ TEST_F(TerminationTest, RequestWhileTheStartupNgBoxIsUpEndsTheProgram) {
   const std::string saved = FileText(sandbox.SettingsBeside());
   EXPECT_NE(saved.find("PortNo=ttyKARU9\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("Baud=9600\n"), std::string::npos) << saved;
+}
+
+/// KARU with the preloaded slow disk (tests/preload/SlowDisk.cpp) under a folder of its own,
+/// which holds the settings file.
+class SlowDiskTest : public TerminationTest {
+ protected:
+  static constexpr char kOldSettings[] = "[Panel_Setting]\nV-Mode=2\n";
+  static constexpr std::chrono::seconds kLongestEnd{60};  ///< past the backstop's 30 s
+
+  void SetUp() override {
+    TerminationTest::SetUp();
+    fs::create_directory(sandbox.Folder() / "slow");
+    folder = fs::canonical(sandbox.Folder() / "slow");
+    settings = folder / "karu.ini";
+    stopped = sandbox.Folder() / "stopped";
+    std::ofstream(settings) << kOldSettings;
+  }
+
+  /// The environment that lays the slow disk under the folder (another where given), acting as
+  /// the settings say.
+  std::vector<std::string> Disk(std::vector<std::string> settings,
+                                const fs::path& slowFolder = {}) const {
+    settings.insert(settings.end(),
+                    {"LD_PRELOAD=" KARU_SLOW_DISK,
+                     "KARU_SLOW_DISK_FOLDER=" + (slowFolder.empty() ? folder : slowFolder).string(),
+                     "KARU_SLOW_DISK_STOPPED=" + stopped.string(),
+                     // The sanitizers' runtime wants to be loaded first; the preload comes before.
+                     "ASAN_OPTIONS=verify_asan_link_order=0"});
+    return settings;
+  }
+
+  std::set<std::string> NamesInTheFolder() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  fs::path folder;
+  fs::path settings;
+  fs::path stopped;  ///< made by the slow disk when a call of the program stops for good
+};
+
+TEST_F(SlowDiskTest, ASaveThatKeepsMovingPastTheGraceIsNotCut) {
+  // With hand-written keys that the save keeps, some 2.3 KB: at 64 bytes a quarter second, the
+  // save takes about 9 s, well past the 5 s the loop has to get to the request.
+  std::ofstream notes(settings, std::ios::app);
+  notes << "[Mine]\n";
+  for (int line = 10; line < 38; ++line) {
+    notes << "Note" << line << "=" << std::string(60, 'n') << "\n";
+  }
+  notes.close();
+  ChildProcess karu = StartRunning(settings, Disk({"KARU_SLOW_DISK=crawl"}));
+
+  const auto asked = std::chrono::steady_clock::now();
+  karu.Signal(SIGTERM);
+  const std::optional<int> status = karu.WaitExit(kLongestEnd);
+  const auto took = std::chrono::steady_clock::now() - asked;
+  ASSERT_TRUE(status.has_value()) << "still running";
+  EXPECT_EQ(ExitCode(*status), 0) << sandbox.Errors();
+  EXPECT_GT(took, std::chrono::seconds(7)) << "the disk did not slow the save down";
+  const std::string saved = FileText(settings);
+  EXPECT_NE(saved.find("PortNo=" + device.Port() + "\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Note37=" + std::string(60, 'n') + "\n"), std::string::npos) << saved;
+  EXPECT_EQ(NamesInTheFolder(), std::set<std::string>{"karu.ini"});
+}
+
+struct StuckDiskCase {
+  const char* Name;
+  std::vector<std::string> Disk;
+};
+
+void PrintTo(const StuckDiskCase& row, std::ostream* out) {
+  *out << row.Name;
+}
+
+class StuckDiskTest : public SlowDiskTest, public ::testing::WithParamInterface<StuckDiskCase> {};
+
+TEST_P(StuckDiskTest, EndsWithOneTheReasonAndNoTemporaryFile) {
+  ChildProcess karu = StartRunning(settings, Disk(GetParam().Disk));
+  karu.Signal(SIGTERM);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(stopped); })) << sandbox.Errors();
+  // The save hangs while its file has the temporary name.
+  EXPECT_TRUE(fs::exists(folder / ".karu.ini.tmp"));
+
+  const std::optional<int> status = karu.WaitExit(kLongestEnd);
+  ASSERT_TRUE(status.has_value()) << "still running";
+  EXPECT_EQ(ExitCode(*status), 1);
+  const std::string errors = sandbox.Errors();
+  EXPECT_NE(errors.find("karu: the settings were not saved: writing " + settings.string() +
+                        " made no progress for 30 s\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(FileText(settings), kOldSettings);
+  EXPECT_EQ(NamesInTheFolder(), std::set<std::string>{"karu.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, StuckDiskTest,
+    ::testing::Values(
+        // A network file system without unnamed files: the file has its name while written.
+        StuckDiskCase{"WriteWithoutUnnamedFiles",
+                      {"KARU_SLOW_DISK=stuck-write", "KARU_SLOW_DISK_NO_UNNAMED=1"}},
+        // Written unnamed, then named for the rename, which hangs.
+        StuckDiskCase{"Rename", {"KARU_SLOW_DISK=stuck-rename"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SlowDiskTest, ALoopThatNeverGetsToTheRequestEndsWithOneAndTheReason) {
+  // The window's control frame write to the device never returns: the event loop is stuck.
+  ChildProcess karu =
+      sandbox.Start({"--port", device.Port(), "--baud", "38400", "--settings", settings.string()},
+                    Disk({"KARU_SLOW_DISK=stuck-write", "QT_QPA_PLATFORM=offscreen"}, "/dev/pts"));
+  ASSERT_TRUE(Eventually([&] { return fs::exists(stopped); })) << sandbox.Errors();
+
+  const auto asked = std::chrono::steady_clock::now();
+  karu.Signal(SIGTERM);
+  const std::optional<int> status = karu.WaitExit(kProcessPatience);
+  const auto took = std::chrono::steady_clock::now() - asked;
+  ASSERT_TRUE(status.has_value()) << "still running";
+  EXPECT_EQ(ExitCode(*status), 1);
+  EXPECT_GE(took, std::chrono::seconds(5));  // the loop's grace
+  const std::string errors = sandbox.Errors();
+  EXPECT_NE(errors.find("karu: the settings were not saved: the request to end was not acted on "
+                        "within 5 s\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(FileText(settings), kOldSettings);
 }
 
 }  // namespace
