@@ -1,20 +1,22 @@
-// The settings file's reader and writer over any bytes: every key the panel reads is read, then
-// every key is written back in the order of a save. Each write must change its own key and no
-// other; the written text must read back with every key the file had (the panel's with their new
+// The settings store's reads and writes over any bytes, in memory (SettingsText, the form the
+// file store reads into and writes from): every key the panel reads is read, then every key is
+// written back in the order and the form of a save. Each write must change its own key and no
+// other; the written bytes must read back with every key the file had (the panel's with their new
 // values, all others unchanged) and write back byte for byte the same.
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "settings/IniText.h"
 #include "settings/PanelKeys.h"
-#include "settings/SettingsInteger.h"
+#include "settings/SettingsText.h"
 
 namespace {
 
@@ -24,49 +26,59 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
+/// How a save writes the key.
+enum class Form { kInteger, kBool, kString };
+
 struct Key {
   std::string_view Section;
   std::string_view Name;
+  Form Written;
 };
 
 /// The 24 keys in the order a save writes them.
 std::vector<Key> PanelKeys() {
-  std::vector<Key> keys = {{kPosition, kLeft},
-                           {kPosition, kTop},
-                           {kPosition, kSnap},
-                           {kCommPort, kPortNo},
-                           {kCommPort, kBaud}};
-  for (const ControlKey& key : kControlKeys) keys.push_back({kPanel, key.Key});
-  for (const ColorKey& key : kColorKeys) keys.push_back({kColor, key.Key});
+  std::vector<Key> keys = {{kPosition, kLeft, Form::kInteger},
+                           {kPosition, kTop, Form::kInteger},
+                           {kPosition, kSnap, Form::kBool},
+                           {kCommPort, kPortNo, Form::kString},
+                           {kCommPort, kBaud, Form::kString}};
+  for (const ControlKey& key : kControlKeys) keys.push_back({kPanel, key.Key, Form::kInteger});
+  for (const ColorKey& key : kColorKeys) keys.push_back({kColor, key.Key, Form::kInteger});
   return keys;
 }
 
 const std::vector<Key> kKeys = PanelKeys();  // built once for the process
 
-bool SameName(std::string_view a, std::string_view b) {
+/// Whether the reader takes the two names for one: ASCII letters compare ignoring case.
+bool SameKeyName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if ((a[i] | 0x20) != (b[i] | 0x20) && a[i] != b[i]) return false;
+    const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] | 0x20) : a[i];
+    const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] | 0x20) : b[i];
+    if (x != y) return false;
   }
   return true;
 }
 
 bool IsPanelKey(std::string_view section, std::string_view name) {
   for (const Key& key : kKeys) {
-    if (SameName(key.Section, section) && SameName(key.Name, name)) return true;
+    if (SameKeyName(key.Section, section) && SameKeyName(key.Name, name)) return true;
   }
   return false;
 }
 
+constexpr std::string_view kMark = "\xEF\xBB\xBF";
+
 /// The text after a UTF-8 byte-order mark at its start: the reader skips the mark and the writer
 /// keeps it, so lines are compared without it.
 std::string_view WithoutMark(std::string_view text) {
-  constexpr std::string_view kMark = "\xEF\xBB\xBF";
   if (text.substr(0, kMark.size()) == kMark) text.remove_prefix(kMark.size());
   return text;
 }
 
-/// Every key line of the text under the section line before it (at most 64).
+/// Every key of the text's key lines under a section line (at most 64), each once: the reader
+/// gives a key the value of its first line in the first section of its name, so a key that stands
+/// again reads the same.
 std::vector<std::pair<std::string, std::string>> KeyLines(std::string_view text) {
   text = WithoutMark(text);
   constexpr std::size_t kMaxKeys = 64;
@@ -79,7 +91,10 @@ std::vector<std::pair<std::string, std::string>> KeyLines(std::string_view text)
     if (line.Kind == IniLineKind::kSection) {
       section = line.Name;
       inSection = true;
-    } else if (line.Kind == IniLineKind::kKey && inSection && !IsPanelKey(section, line.Name)) {
+    } else if (line.Kind == IniLineKind::kKey && inSection && !IsPanelKey(section, line.Name) &&
+               std::none_of(keys.begin(), keys.end(), [&](const auto& key) {
+                 return SameKeyName(key.first, section) && SameKeyName(key.second, line.Name);
+               })) {
       keys.emplace_back(section, line.Name);
     }
     if (end == std::string_view::npos) break;
@@ -88,98 +103,174 @@ std::vector<std::pair<std::string, std::string>> KeyLines(std::string_view text)
   return keys;
 }
 
-/// The lines of the text, into a vector kept from run to run so as not to allocate it each time.
-void SplitInto(std::string_view text, std::vector<std::string_view>& lines) {
-  lines.clear();
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+/// The key's value as a read gives it, or nothing when the key is absent: only an absent key
+/// reads as either of two different defaults.
+std::optional<std::string> ValueOf(const SettingsText& text, std::string_view section,
+                                   std::string_view key) {
+  std::string value = text.ReadString(section, key, "\x01");
+  if (value == "\x01" && text.ReadString(section, key, "\x02") == "\x02") return std::nullopt;
+  return value;
 }
 
-/// Whether the text after setting the key differs from the text before in the key's line alone:
-/// that line replaced, or added, or added at the end under its new section line.
+/// Where the line that ends at end (after its line end, if it has one) begins; never before
+/// floor, which is the start of a line.
+std::size_t LineStart(std::string_view text, std::size_t end, std::size_t floor) {
+  if (end - floor < 2) return floor;
+  const std::size_t lineEnd = text.rfind('\n', end - 2);
+  return lineEnd == std::string_view::npos || lineEnd < floor ? floor : lineEnd + 1;
+}
+
+/// Whether the bytes after setting the key differ from the bytes before in the key's line alone:
+/// that line replaced, or added, or added at the end under its new section line. The lines both
+/// texts begin with and those both end with (none counted twice) are set apart first; what lies
+/// between them is what the write changed.
 bool OnlyTheKeyLineChanged(std::string_view before, std::string_view after, const Key& key,
                            std::string_view value) {
-  static std::vector<std::string_view> a, b;
-  if ((WithoutMark(before).size() == before.size()) !=
-      (WithoutMark(after).size() == after.size())) {
-    return false;  // the mark came or went
-  }
-  SplitInto(WithoutMark(before), a);
-  SplitInto(WithoutMark(after), b);
-  std::string keyLine(key.Name);
-  keyLine.append("=").append(value);
+  const std::string_view a = WithoutMark(before);
+  const std::string_view b = WithoutMark(after);
+  if ((a.size() == before.size()) != (b.size() == after.size())) return false;  // mark came or went
+
   std::size_t head = 0;
-  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < a.size() - head && tail < b.size() - head &&
-         a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) {
-    ++tail;
+  for (;;) {
+    const std::size_t lineEnd = a.find('\n', head);
+    if (lineEnd == std::string_view::npos || lineEnd >= b.size()) break;
+    const std::size_t next = lineEnd + 1;
+    if (a.substr(head, next - head) != b.substr(head, next - head)) break;
+    head = next;
   }
-  const std::size_t removed = a.size() - head - tail;
-  const std::size_t added = b.size() - head - tail;
-  if (removed == 0 && added == 0) return true;  // the same value written again
-  if (added == 1 && removed <= 1) return b[head] == keyLine;
-  return removed == 0 && added == 2 && tail == 0 &&
-         b[head] == "[" + std::string(key.Section) + "]" && b[head + 1] == keyLine;
+  std::size_t endA = a.size();
+  std::size_t endB = b.size();
+  while (endA > head && endB > head) {
+    const std::size_t startA = LineStart(a, endA, head);
+    const std::size_t startB = LineStart(b, endB, head);
+    if (a.substr(startA, endA - startA) != b.substr(startB, endB - startB)) break;
+    endA = startA;
+    endB = startB;
+  }
+  const std::string_view removed = a.substr(head, endA - head);
+  const std::string_view added = b.substr(head, endB - head);
+
+  std::string keyLine(key.Name);
+  keyLine.append("=").append(value).append("\n");
+  if (removed.empty() && added.empty()) return true;  // the same value written again
+  const std::size_t removedLineEnd = removed.find('\n');
+  if (removedLineEnd == std::string_view::npos || removedLineEnd + 1 == removed.size()) {
+    if (added == keyLine) return true;  // at most one line replaced by the key's line
+  }
+  return removed.empty() && endA == a.size() &&
+         added == "[" + std::string(key.Section) + "]\n" + keyLine;
 }
 
-/// What a save writes for the key: a number from the input's bytes, or the name of a port.
-std::string ValueFor(std::size_t index, const std::uint8_t* data, std::size_t size) {
-  if (kKeys[index].Name == kPortNo) return "ttyUSB" + std::to_string(size % 7);
+/// The reads of a start-up, each in the form the panel reads the key in.
+void ReadAsAtStartUp(const SettingsText& text) {
+  text.ReadInteger(kPosition, kLeft, kDefaultLeft);
+  text.ReadInteger(kPosition, kTop, kDefaultTop);
+  text.ReadBool(kPosition, kSnap, kDefaultSnap);
+  text.ReadString(kCommPort, kPortNo, kDefaultPortNo);
+  text.ReadString(kCommPort, kBaud, kDefaultBaud);
+  for (const ControlKey& key : kControlKeys) text.ReadInteger(kPanel, key.Key, key.DefaultIndex);
+  for (const ColorKey& key : kColorKeys) {
+    text.ReadInteger(kColor, key.Key, static_cast<std::int32_t>(key.Default));
+  }
+}
+
+/// A number for the key from the input's bytes.
+std::int32_t NumberFor(std::size_t index, const std::uint8_t* data, std::size_t size) {
   const std::uint8_t seed = size > index ? data[index] : static_cast<std::uint8_t>(index);
-  return std::to_string(static_cast<std::int32_t>(seed * 0x01010101u));
+  return static_cast<std::int32_t>(seed * 0x01010101u);
+}
+
+/// Writes the key as a save does and gives the value its line must then hold. A port name with a
+/// line break in it is written with a blank in its place.
+std::string WriteAsASave(SettingsText& text, std::size_t index, const std::uint8_t* data,
+                         std::size_t size) {
+  const Key& key = kKeys[index];
+  const std::int32_t number = NumberFor(index, data, size);
+  switch (key.Written) {
+    case Form::kInteger:
+      text.WriteInteger(key.Section, key.Name, number);
+      return std::to_string(number);
+    case Form::kBool:
+      text.WriteBool(key.Section, key.Name, (number & 1) != 0);
+      return (number & 1) != 0 ? "1" : "0";
+    case Form::kString:
+      break;
+  }
+  if (key.Name == kPortNo) {
+    const std::string unit = std::to_string(size % 7);
+    if (size % 2 == 0) {
+      text.WriteString(key.Section, key.Name, "ttyUSB" + unit);
+      return "ttyUSB" + unit;
+    }
+    text.WriteString(key.Section, key.Name, "tty\r\nUSB" + unit);
+    return "tty USB" + unit;
+  }
+  text.WriteString(key.Section, key.Name, std::to_string(number));
+  return std::to_string(number);
+}
+
+/// Whether a read in the key's own form gives the number a save wrote for it (strings are
+/// compared as they read).
+bool ReadsBackInItsForm(const SettingsText& text, std::size_t index, const std::uint8_t* data,
+                        std::size_t size) {
+  const Key& key = kKeys[index];
+  const std::int32_t number = NumberFor(index, data, size);
+  switch (key.Written) {
+    case Form::kInteger:
+      return text.ReadInteger(key.Section, key.Name, ~number) == number;
+    case Form::kBool:
+      return text.ReadBool(key.Section, key.Name, (number & 1) == 0) == ((number & 1) != 0);
+    case Form::kString:
+      break;
+  }
+  return true;
 }
 
 }  // namespace
 
+// Each input frees all it allocated before the next one starts, so a use after free can only
+// come within one input: a quarantine of 16 MB (the allocations of some hundred inputs) still
+// catches it, where the default 256 MB has each input fault in fresh pages, a quarter to a third
+// of its time.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  IniDocument document{std::string(input)};
+  SettingsText text{std::string(input)};
 
-  // The reads of a start-up.
-  std::vector<std::optional<std::string>> values;
-  for (const Key& key : kKeys) {
-    const std::optional<std::string_view> value = document.Find(key.Section, key.Name);
-    std::int32_t number = 0;
-    if (value) ParseSettingsInteger(*value, number);
-    values.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
-  }
-  std::vector<std::pair<std::string, std::string>> others = KeyLines(input);
+  ReadAsAtStartUp(text);
+  const std::vector<std::pair<std::string, std::string>> others = KeyLines(input);
   std::vector<std::optional<std::string>> otherValues;
-  for (const auto& [section, name] : others) {
-    const std::optional<std::string_view> value = document.Find(section, name);
-    otherValues.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
-  }
+  for (const auto& [section, name] : others) otherValues.push_back(ValueOf(text, section, name));
 
-  // The writes of a save: each one sets its own key, and the text around its line stays as it
-  // was, so that no other key can change.
-  std::string before = document.Text();
+  // The writes of a save: each one sets its own key, and the bytes around its line stay as they
+  // were, so that no other key can change.
+  std::string before = text.Bytes();
+  std::vector<std::string> values;
   for (std::size_t i = 0; i < kKeys.size(); ++i) {
-    values[i] = ValueFor(i, data, size);
-    document.Set(kKeys[i].Section, kKeys[i].Name, *values[i]);
-    Check(document.Find(kKeys[i].Section, kKeys[i].Name) == values[i]);
-    std::string after = document.Text();
-    Check(OnlyTheKeyLineChanged(before, after, kKeys[i], *values[i]));
+    values.push_back(WriteAsASave(text, i, data, size));
+    Check(ValueOf(text, kKeys[i].Section, kKeys[i].Name) == values[i]);
+    std::string after = text.Bytes();
+    Check(OnlyTheKeyLineChanged(before, after, kKeys[i], values[i]));
     before = std::move(after);
   }
+  Check(text.Written());
   for (std::size_t k = 0; k < kKeys.size(); ++k) {
-    Check(document.Find(kKeys[k].Section, kKeys[k].Name) == values[k]);
+    Check(ValueOf(text, kKeys[k].Section, kKeys[k].Name) == values[k]);
   }
 
-  // The saved text, read again: the panel's keys as written, every other key unchanged.
-  const std::string saved = document.Text();
-  const IniDocument reread{std::string(saved)};
+  // The saved bytes, read again: the panel's keys as written, every other key unchanged.
+  const std::string& saved = before;
+  const SettingsText reread{saved};
   for (std::size_t k = 0; k < kKeys.size(); ++k) {
-    Check(reread.Find(kKeys[k].Section, kKeys[k].Name) == values[k]);
+    Check(ValueOf(reread, kKeys[k].Section, kKeys[k].Name) == values[k]);
+    Check(ReadsBackInItsForm(reread, k, data, size));
   }
   for (std::size_t k = 0; k < others.size(); ++k) {
-    const std::optional<std::string_view> value = reread.Find(others[k].first, others[k].second);
-    Check((value ? std::optional<std::string>(*value) : std::nullopt) == otherValues[k]);
+    Check(ValueOf(reread, others[k].first, others[k].second) == otherValues[k]);
   }
-  Check(reread.Text() == saved);
+  Check(!reread.Written() && reread.Bytes() == saved);
   return 0;
 }

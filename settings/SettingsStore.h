@@ -1,8 +1,9 @@
 #pragma once
 // The INI settings store: sections and keys found ignoring case, blanks around names and values
 // ignored, integers as SettingsInteger.h reads them. The file is read once, when the store is
-// made; reads and writes then work on the text in memory, and Commit() replaces the file with it
-// in one atomic step (temporary file, then rename), keeping every line the writes do not own.
+// made; reads and writes then work on its bytes in memory (SettingsText), and Commit() replaces
+// the file with them in one atomic step (temporary file, then rename), keeping every line the
+// writes do not own.
 
 #include <cstdint>
 #include <stdexcept>
@@ -10,7 +11,7 @@
 #include <string_view>
 
 #include "settings/AtomicFile.h"
-#include "settings/IniText.h"
+#include "settings/SettingsText.h"
 
 /// A write that could not be carried out; the message names the file.
 class SettingsWriteError : public std::runtime_error {
@@ -24,15 +25,27 @@ class SettingsStore {
   explicit SettingsStore(std::string fileName);
 
   std::string ReadString(std::string_view section, std::string_view key,
-                         std::string_view defaultValue) const;
+                         std::string_view defaultValue) const {
+    return text_.ReadString(section, key, defaultValue);
+  }
   std::int32_t ReadInteger(std::string_view section, std::string_view key,
-                           std::int32_t defaultValue) const;
-  bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+                           std::int32_t defaultValue) const {
+    return text_.ReadInteger(section, key, defaultValue);
+  }
+  bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+    return text_.ReadBool(section, key, defaultValue);
+  }
 
   /// Set the key in memory; later reads see it, the file only after Commit().
-  void WriteString(std::string_view section, std::string_view key, std::string_view value);
-  void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
-  void WriteBool(std::string_view section, std::string_view key, bool value);
+  void WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    text_.WriteString(section, key, value);
+  }
+  void WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    text_.WriteInteger(section, key, value);
+  }
+  void WriteBool(std::string_view section, std::string_view key, bool value) {
+    text_.WriteBool(section, key, value);
+  }
 
   /// Replaces the file with every write so far, or throws SettingsWriteError and leaves the file
   /// as it was. Nothing happens when nothing was written. The file that a symlink names is the
@@ -45,6 +58,5 @@ class SettingsStore {
  private:
   std::string fileName_;
   FileReadResult readResult_;
-  IniDocument document_;
-  bool written_ = false;
+  SettingsText text_;
 };
