@@ -16,8 +16,8 @@ void TForm1::SnapToScreenEdges() {
   const SnappedPosition snapped = SnapToEdges(
       {frame.left(), frame.top(), frame.width(), frame.height()}, screen.width(), screen.height());
   // Left first, then Top, each moving the window at once.
-  if (snapped.Left != frame.left()) Form1->move(snapped.Left, Form1->y());
-  if (snapped.Top != frame.top()) Form1->move(Form1->x(), snapped.Top);
+  if (snapped.Left != frame.left()) MoveOwn({snapped.Left, y()});
+  if (snapped.Top != frame.top()) MoveOwn({x(), snapped.Top});
 }
 
 void TForm1::WMExitSizeMove() {
@@ -28,23 +28,43 @@ void TForm1::CB_SNAPClick(QObject*) {
   SnapToScreenEdges();
 }
 
+void TForm1::MoveOwn(QPoint framePosition) {
+  if (ownMoveTargetCount_ == ownMoveTargets_.size()) {
+    ownMoveTargets_[0] = ownMoveTargets_[1];
+    --ownMoveTargetCount_;
+  }
+  ownMoveTargets_[ownMoveTargetCount_++] = framePosition;
+  move(framePosition);
+}
+
+bool TForm1::AtOwnMoveTarget() const {
+  for (std::size_t i = 0; i < ownMoveTargetCount_; ++i) {
+    if (ownMoveTargets_[i] == pos()) return true;
+  }
+  return false;
+}
+
 // X11 tells of moves but not of their end: a move restarts a short timer, and the move has ended
-// when it runs out while no mouse button is held. Only the user's move counts: one made with a
-// mouse button held, or one that leaves the pointer on the window's frame, where the user grabs it
-// (a window manager that moves only the outline tells of the move once, after the drop). The window
-// manager placing the window as it maps it, or a program moving it, is not tested.
+// when it runs out while no mouse button is held. Every move counts, whoever makes it: a drag, the
+// window manager's keyboard move, another program, or a window manager that tells only of the drop.
+// Two kinds do not: the program's own moves (the placement, the centring, the snap), recognised by
+// where they put the window, and the window manager's placement while it first maps and frames
+// the window.
 void TForm1::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (!Ready || !isVisible()) return;
-  const PointerState pointer = QueryPointer();
-  const bool onFrame =
-      frameGeometry().contains(pointer.Position) && !geometry().contains(pointer.Position);
-  if (moveEndTimer_.isActive() || pointer.ButtonHeld || onFrame) {
-    moveEndTimer_.start();
-    centredWithFrame_ = QSize();  // the user places the window from now on
-  } else {
-    RecentreOnceFramed();
+  // Qt tells of an own move at once, and again when the X server or the window manager has done it.
+  if (AtOwnMoveTarget()) return;
+  ownMoveTargetCount_ = 0;
+  if (!StartUpPlacementOver()) {
+    if (!AnyMouseButtonHeld()) {
+      RecentreOnceFramed();
+      return;
+    }
+    placementOver_ = true;  // the user drags the window before its placement has ended
   }
+  moveEndTimer_.start();
+  centredWithFrame_ = QSize();  // the user places the window from now on
 }
 
 void TForm1::CheckMoveEnded() {
@@ -52,5 +72,16 @@ void TForm1::CheckMoveEnded() {
     moveEndTimer_.start();
     return;
   }
+  // A move that ends where the last snap took the window from, with no other move ended between,
+  // is the window manager keeping the window off that spot, or ending a keyboard move that the snap
+  // cut into. The snap asks once more, not again and again.
+  const QPoint from = pos();
+  if (snappedFrom_ == from && ++snapRetries_ > kSnapRetries) {
+    snappedFrom_.reset();
+    return;
+  }
+  if (snappedFrom_ != from) snapRetries_ = 0;
   WMExitSizeMove();
+  snappedFrom_.reset();
+  if (pos() != from) snappedFrom_ = from;
 }

@@ -41,7 +41,12 @@ TForm1::TForm1() : QWidget(nullptr), clock_(&gSystemClock) {
           [this] { RunGuarded([this] { CheckMoveEnded(); }); });
   framePollTimer_.setInterval(kFramePollMs);
   connect(&framePollTimer_, &QTimer::timeout, this, [this] {
-    RunGuarded([this] { RecentreOnceFramed(); });
+    bool recentred = false;
+    RunGuarded([this, &recentred] { recentred = RecentreOnceFramed(); });
+    const QWindow* window = windowHandle();
+    // Shown, framed and centred for a while: the window manager has done its placing.
+    centredPolls_ = !recentred && window && window->isExposed() ? centredPolls_ + 1 : 0;
+    if (centredPolls_ >= kCentredPolls) centredWithFrame_ = QSize();
     if (centredWithFrame_.isEmpty() || ++framePolls_ >= kFramePolls) framePollTimer_.stop();
   });
   // The creation event: an exception skips the remaining steps, and the window still opens.
@@ -84,18 +89,33 @@ void TForm1::showEvent(QShowEvent* event) {
   centreOnFirstShow_ = false;
   centredWithFrame_ = CentreOnScreen();
   framePolls_ = 0;
+  centredPolls_ = 0;
   framePollTimer_.start();
 }
 
 // A window manager frames the window only after it is shown, and Qt may tell of it by no event;
 // a move asked for before the frame is known can land the client, not the frame, on the spot. For
 // a short while after the first show, centre again whenever the frame's size or place turns out
-// otherwise than the centring meant. A move by the user ends this.
-void TForm1::RecentreOnceFramed() {
-  if (centredWithFrame_.isEmpty()) return;
+// otherwise than the centring meant. A move by the user ends this, and so does the window standing
+// centred with its frame for a few polls once it is exposed.
+bool TForm1::RecentreOnceFramed() {
+  if (centredWithFrame_.isEmpty()) return false;
   const QSize frame = FrameSize();
-  if (frame == centredWithFrame_ && pos() == CentredFramePosition(frame)) return;
+  if (frame == centredWithFrame_ && pos() == CentredFramePosition(frame)) return false;
   centredWithFrame_ = CentreOnScreen();
+  return true;
+}
+
+// The window manager places, reparents and frames the window between the first show and its
+// first exposure (Qt tells of that exposure after the moves that came before it), and the centring
+// may take a few polls more; without a window manager there is only the exposure. From then on
+// every move that is not the program's own is somebody ending a move.
+bool TForm1::StartUpPlacementOver() {
+  if (!placementOver_) {
+    const QWindow* window = windowHandle();
+    placementOver_ = window && window->isExposed() && !framePollTimer_.isActive();
+  }
+  return placementOver_;
 }
 
 QSize TForm1::FrameSize() const {
@@ -117,6 +137,6 @@ QPoint TForm1::CentredFramePosition(QSize frame) const {
 
 QSize TForm1::CentreOnScreen() {
   const QSize frame = FrameSize();
-  move(CentredFramePosition(frame));
+  MoveOwn(CentredFramePosition(frame));
   return frame;
 }

@@ -8,7 +8,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/Controls.h"
@@ -211,10 +213,17 @@ class TForm1 : public QWidget {
   void ConnectHandlers();
   void ChangeColor(std::uint32_t& color);
   void CheckMoveEnded();
+  /// Moves the whole window, frame included, and remembers that the move is the program's own.
+  void MoveOwn(QPoint framePosition);
+  /// Whether the window now stands where one of the program's latest own moves put it.
+  bool AtOwnMoveTarget() const;
+  /// Whether the window manager's placement of the newly shown window, and the centring, are over.
+  bool StartUpPlacementOver();
   /// Centres the whole window, frame included, on the primary screen; the frame size it used.
   QSize CentreOnScreen();
   QPoint CentredFramePosition(QSize frame) const;
-  void RecentreOnceFramed();
+  /// Whether it centred the window again.
+  bool RecentreOnceFramed();
   /// The whole window's size, with the frame as the window manager last told it.
   QSize FrameSize() const;
 
@@ -223,6 +232,10 @@ class TForm1 : public QWidget {
   /// After the first show, how often and how many times to look whether the frame is known.
   static constexpr int kFramePollMs = 20;
   static constexpr int kFramePolls = 100;
+  /// Polls in a row that find the shown window centred with its frame before the centring is done.
+  static constexpr int kCentredPolls = 8;
+  /// How often a snap is asked for again when the window keeps coming back to where it was.
+  static constexpr int kSnapRetries = 1;
 
   /// What the last ClearScreen drew from, and the picture's drawing count right after it.
   struct ClearedPicture {
@@ -241,6 +254,16 @@ class TForm1 : public QWidget {
   QSize centredWithFrame_;
   QTimer framePollTimer_;
   int framePolls_ = 0;
+  int centredPolls_ = 0;
+  /// Set once the window is exposed and no centring waits any more; moves before are placements.
+  bool placementOver_ = false;
+  /// Where the program's latest own moves asked the window to go, until it is moved elsewhere.
+  std::array<QPoint, 2> ownMoveTargets_{};
+  std::size_t ownMoveTargetCount_ = 0;
+  /// Where the last snap at the end of a move took the window from, until another move ends, and
+  /// how often in a row the window came back there.
+  std::optional<QPoint> snappedFrom_;
+  int snapRetries_ = 0;
   QTimer moveEndTimer_;
 };
 
