@@ -1,14 +1,10 @@
-// The 20 ms heartbeat: countdowns, the "Trg" lamp, receiving, the control frame every 100 ms, and
-// the screen cleared when the signal has stopped.
+// The window's side of the 20 ms cycle: the panel as the instrument reads it, and what the window
+// draws and lights when the instrument tells it.
 
 #include "app/KARUmain.h"
-#include "app/TriggerLamp.h"
-#include "scope/AcquisitionCycle.h"
+#include "wire/TriggerModes.h"
 
-ReceiveState Receive;
-std::uint32_t LastTick = 0;
-
-PanelSnapshot TForm1::ReadPanel() const {
+PanelSnapshot TForm1::PanelSettings() const {
   PanelSnapshot panel{};
   panel.RangeCh1Index = CB_RNG1->ItemIndex();
   panel.RangeCh2Index = CB_RNG2->ItemIndex();
@@ -18,7 +14,7 @@ PanelSnapshot TForm1::ReadPanel() const {
   panel.TrigSourceIndex = CB_TRG_CH->ItemIndex();
   panel.TrigSlopeIndex = CB_TRG_EG->ItemIndex();
   panel.TrigModeIndex = CB_TRG_MD->ItemIndex();
-  panel.ResetPending = ResetPending;
+  panel.ResetPending = false;
   panel.TrigLevelPosition = TB_TRGL->Position();
   panel.PositionCh1Max = TB_OFS1->Max();
   panel.PositionCh1 = TB_OFS1->Position();
@@ -31,43 +27,24 @@ PanelSnapshot TForm1::ReadPanel() const {
   return panel;
 }
 
-void TForm1::SendControlFrame() {
-  const ControlFrame frame = EncodeControlFrame(ReadPanel());
-  ResetPending = false;  // the reset request goes out in exactly one frame, sent or not
-  // Never waits on a line that takes nothing (a device that stopped reading): the window goes on.
-  SerialPort.WriteFrameNow(frame.data(), static_cast<std::uint32_t>(frame.size()));
+bool TForm1::HoldTicked() const {
+  return CB_HOLD->Checked();
 }
 
-void TForm1::PumpReceive() {
-  SerialPort.BeginPump();
-  const PumpResult seen = PumpStream(SerialPort, SampleStore, CB_HOLD->Checked(), Receive);
-  if (seen.SawFrameStart) TrigLampMs = kTrigLampReloadMs;
-  if (seen.SawSample) NoSignalMs = kNoSignalReloadMs;
-  if (seen.FrameEnded) RefreshScreen();
+bool TForm1::MagnifierTicked() const {
+  return CB_HX5->Checked();
+}
+
+void TForm1::ConnectInstrument() {
+  // Direct connections: each runs inside the tick that tells of it, in the tick's order.
+  connect(&Instrument, &ScopeInstrument::LampState, RB_TRGD, &TriggerLamp::SetLit);
+  connect(&Instrument, &ScopeInstrument::FrameCompleted, this, &TForm1::RefreshScreen);
+  connect(&Instrument, &ScopeInstrument::FrameGrowing, this, &TForm1::RefreshScreen);
+  connect(&Instrument, &ScopeInstrument::SignalLost, this, &TForm1::ClearScreen);
 }
 
 void TForm1::Timer1Timer(QObject*) {
-  const std::int32_t elapsed = MeasureElapsed(LastTick, clock_->GetTickCount());
-  RunDown(NoSignalMs, elapsed);
-  RunDown(SendCountdownMs, elapsed);
-  RunDown(TrigLampMs, elapsed);
-  const bool lit = TrigLampMs != 0;
-  static_cast<TriggerLamp*>(RB_TRGD)->SetLit(lit);  // the panel makes it a TriggerLamp
-  PB_RES->setVisible(CB_TRG_MD->ItemIndex() == kTrigModeSingle);
+  PB_RES->setVisible(CB_TRG_MD->ItemIndex() == wire::kTriggerModeSingle);
   TB_HX5->setVisible(CB_HX5->Checked());
-  Poll();
-  if (RefreshesEveryTick(CB_TMDIV->ItemIndex())) RefreshScreen();
-}
-
-void TForm1::Poll() {
-  PumpReceive();
-  if (SendCountdownMs == 0) {
-    SendCountdownMs = kSendPeriodMs;
-    SendControlFrame();
-  }
-  if (ClearsForNoSignal(NoSignalMs, CB_TRG_MD->ItemIndex(), CB_HOLD->Checked())) {
-    SampleStore.Ch2.LastIndex = 0;
-    SampleStore.Ch1.LastIndex = 0;
-    ClearScreen();
-  }
+  Instrument.Tick();
 }

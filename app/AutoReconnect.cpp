@@ -21,4 +21,5 @@ void AutoReconnect::Retry() {
   // The name and the speed are those the port was last given by the panel.
   port_.Close();
   port_.Open();
+  emit Reopened();
 }

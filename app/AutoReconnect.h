@@ -18,6 +18,10 @@ class AutoReconnect : public QObject {
   void SetEnabled(bool enabled);
   bool Enabled() const { return timer_.isActive(); }
 
+ signals:
+  /// A retry closed the port and opened it again, whether or not it opened.
+  void Reopened();
+
  private:
   void Retry();
 

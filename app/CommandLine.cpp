@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "cli/OptionReader.h"
 #include "serial/PortName.h"
 
 namespace {
@@ -34,10 +35,6 @@ box is open. Exit status: 0 on success, 1 when there is no display or the
 settings cannot be saved at such a request, 2 for a bad command line.
 )";
 
-std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
-}
-
 bool HasControlCharacter(std::string_view text) {
   for (const char c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
@@ -51,7 +48,7 @@ std::string ApplyOption(CommandLine& options, std::string_view name, std::string
     // A port is a device under /dev, named as the port box takes it: the full path is taken too.
     const std::string_view port = PortNameOfEntry(value);
     if (port.empty() || !IsSafeDeviceName(port)) {
-      return "--port needs a device name under /dev such as ttyUSB0, not " + Quoted(port);
+      return "--port needs a device name under /dev such as ttyUSB0, not " + cli::Quoted(port);
     }
     options.Port = std::string(port);
     return {};
@@ -61,13 +58,13 @@ std::string ApplyOption(CommandLine& options, std::string_view name, std::string
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), baud);
     if (value.empty() || value.front() == '-' || ec != std::errc{} ||
         end != value.data() + value.size() || baud <= 0) {
-      return "--baud needs a whole number of baud above 0, not " + Quoted(value);
+      return "--baud needs a whole number of baud above 0, not " + cli::Quoted(value);
     }
     options.Baud = std::to_string(baud);  // "057600" is saved as "57600"
     return {};
   }
   if (value.empty() || HasControlCharacter(value)) {
-    return "--settings needs a file name, not " + Quoted(value);
+    return "--settings needs a file name, not " + cli::Quoted(value);
   }
   options.SettingsFile = std::string(value);
   return {};
@@ -81,38 +78,20 @@ bool TakesValue(std::string_view name) {
 
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
   ParsedCommandLine parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view name = args[i];
-    if (name == "-h" || name == "--help") {
-      parsed.Options.Help = true;
-      continue;
-    }
-    if (name == "--version") {
-      parsed.Options.Version = true;
-      continue;
-    }
-    std::string_view value;
-    bool haveValue = false;
-    if (const auto eq = name.find('='); name.starts_with("--") && eq != std::string_view::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      haveValue = true;
-    }
-    if (!TakesValue(name)) {
-      parsed.Error = name.starts_with('-') ? "unknown option " + Quoted(name)
-                                           : "unexpected argument " + Quoted(name);
-      return parsed;
-    }
-    if (!haveValue) {
-      if (i + 1 >= args.size()) {
-        parsed.Error = std::string(name) + " needs a value";
-        return parsed;
-      }
-      value = args[++i];
-    }
-    parsed.Error = ApplyOption(parsed.Options, name, value);
-    if (!parsed.Error.empty()) return parsed;
-  }
+  CommandLine& options = parsed.Options;
+  const cli::OptionHandlers handlers{
+      .SetFlag =
+          [&options](std::string_view name) {
+            if (name == "-h" || name == "--help") return options.Help = true;
+            if (name == "--version") return options.Version = true;
+            return false;
+          },
+      .TakesValue = TakesValue,
+      .Apply = [&options](std::string_view name,
+                          std::string_view value) { return ApplyOption(options, name, value); },
+      .TellsArgumentsFromOptions = true,
+  };
+  parsed.Error = cli::ReadOptions(args, handlers);
   return parsed;
 }
 
@@ -122,9 +101,4 @@ std::string_view CommandLineUsage() {
 
 std::string_view CommandLineHelp() {
   return kHelp;
-}
-
-CommandLine& RunCommandLine() {
-  static CommandLine commandLine;
-  return commandLine;
 }

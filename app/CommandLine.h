@@ -28,6 +28,3 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
 std::string_view CommandLineUsage();
 /// The whole text of --help.
 std::string_view CommandLineHelp();
-
-/// The command line of this run, set once by the entry point before the window is built.
-CommandLine& RunCommandLine();

@@ -76,7 +76,8 @@ class TickInkStyle : public QProxyStyle {
 
 }  // namespace
 
-Panel::Panel(QWidget* parent, const QString& caption) : QFrame(parent), caption_(caption) {
+Panel::Panel(QWidget* parent, const QString& caption) : QFrame(parent) {
+  setWindowTitle(caption);
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   setLineWidth(1);
 }
@@ -86,9 +87,10 @@ void Panel::SetColor(std::uint32_t color) {
 }
 
 void Panel::paintEvent(QPaintEvent* event) {
-  if (!caption_.isEmpty()) {
+  const QString caption = windowTitle();
+  if (!caption.isEmpty()) {
     QPainter painter(this);
-    painter.drawText(rect(), Qt::AlignCenter, caption_);
+    painter.drawText(rect(), Qt::AlignCenter, caption);
   }
   QFrame::paintEvent(event);
 }
@@ -195,11 +197,6 @@ void TrackBar::SetPosition(int position) {
   settingFromProgram_ = true;
   setValue(position);  // QSlider clamps to the range
   settingFromProgram_ = false;
-}
-
-void TrackBar::SetFrequency(int frequency) {
-  setTickInterval(frequency);
-  update();
 }
 
 // The same keys on every bar, whichever way it lies: Left, Up and Page Up towards the minimum,

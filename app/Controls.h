@@ -16,19 +16,17 @@
 #include <QSlider>
 #include <cstdint>
 
-/// A panel: a frame with an optional centred caption and a background colour.
+/// A panel: a frame with an optional centred caption and a background colour. The caption is
+/// held as the widget's windowTitle, Qt's caption property, which a child widget shows nowhere
+/// but where the panel paints it.
 class Panel : public QFrame {
   Q_OBJECT
  public:
   explicit Panel(QWidget* parent, const QString& caption = QString());
   void SetColor(std::uint32_t color);  ///< 0x00BBGGRR; the caption takes the ink for it
-  QString Caption() const { return caption_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  QString caption_;
 };
 
 /// A group box whose background colour can be set; the text inside takes the ink for that colour.
@@ -87,10 +85,7 @@ class TrackBar : public QSlider {
   TrackBar(QWidget* parent, Qt::Orientation orientation, int minimum, int maximum, int pageStep);
   int Position() const { return value(); }
   int Max() const { return maximum(); }
-  int Min() const { return minimum(); }
   void SetPosition(int position);  ///< clamped to the range; no Change
-  int Frequency() const { return tickInterval(); }
-  void SetFrequency(int frequency);  ///< repaints the bar
  signals:
   void Change();
 

@@ -12,7 +12,7 @@ void TForm1::SnapToScreenEdges() {
   if (!Ready || !CB_SNAP->Checked()) return;
   const QSize screen = Platform().PrimaryScreenSize();
   // The whole window, frame and title bar included, read once for all four tests.
-  const QRect frame = Form1->frameGeometry();
+  const QRect frame = frameGeometry();
   const SnappedPosition snapped = SnapToEdges(
       {frame.left(), frame.top(), frame.width(), frame.height()}, screen.width(), screen.height());
   // Left first, then Top, each moving the window at once.

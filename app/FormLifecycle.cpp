@@ -7,7 +7,6 @@
 #include "app/CommandLine.h"
 #include "app/ExceptionDisplay.h"
 #include "app/KARUmain.h"
-#include "app/MonotonicTickClock.h"
 #include "app/PlatformHooks.h"
 #include "app/ScreenMenu.h"
 #include "app/SettingsFileName.h"
@@ -17,23 +16,21 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-MonotonicTickClock gSystemClock;
-
 // --port and --baud stand in for the settings file's values: shown in the boxes, opened next and
 // saved at close like a choice made in the panel.
-void ApplyCommandLinePort(TForm1& form) {
-  const CommandLine& commandLine = RunCommandLine();
+void ApplyCommandLinePort(TForm1& form, const CommandLine& commandLine) {
   if (commandLine.Port) form.ComboBox1->SetText(QString::fromStdString(*commandLine.Port));
   if (commandLine.Baud) form.CB_Br1->SetText(QString::fromStdString(*commandLine.Baud));
 }
 
 }  // namespace
 
-TForm1::TForm1() : QWidget(nullptr), clock_(&gSystemClock) {
+TForm1::TForm1(const CommandLine& commandLine) : QWidget(nullptr), commandLine_(commandLine) {
   Form1 = this;
   BuildFrontPanel();
   ConnectHandlers();
-  ScreenMenu = new ::ScreenMenu(*this);
+  ConnectInstrument();
+  ScreenMenu = new ::ScreenMenu(*this, *Image1, Instrument, *this, *this);
   Timer1->start();  // armed from construction; ticks come only through the event loop
   moveEndTimer_.setSingleShot(true);
   moveEndTimer_.setInterval(kMoveSettleMs);
@@ -58,10 +55,10 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate(QObject*) {
-  Form1->setWindowTitle(QStringLiteral(" KARU Ver.0.25"));
-  IniFileName = SettingsFileForThisRun(Platform().ExecutablePath(), RunCommandLine().SettingsFile);
+  setWindowTitle(QStringLiteral(" KARU Ver." KARU_VERSION));
+  IniFileName = SettingsFileForThisRun(Platform().ExecutablePath(), commandLine_.SettingsFile);
   LoadSettings(IniFileName);
-  ApplyCommandLinePort(*this);
+  ApplyCommandLinePort(*this, commandLine_);
   ListPorts(ComboBox1);
   OpenPort(false);
   ApplyColors();

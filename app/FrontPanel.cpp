@@ -14,6 +14,9 @@
 #include "app/PanelPalette.h"
 #include "app/TriggerLamp.h"
 #include "scope/AcquisitionCycle.h"
+#include "wire/Ranges.h"
+#include "wire/TimeBases.h"
+#include "wire/TriggerModes.h"
 
 namespace {
 
@@ -67,6 +70,22 @@ QLabel* StaticText(QWidget* parent, const char* name, const QString& text, int l
     text_->resize(text_->sizeHint().expandedTo(text_->size()));
   }
   return text_;
+}
+
+// A list's items, in code order, from one of the tables that both ends of the line share.
+template <class Table, class TextOf>
+QStringList ListItems(const Table& table, TextOf textOf) {
+  QStringList items;
+  for (const auto& row : table) {
+    const std::string_view text = textOf(row);
+    items.append(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  }
+  return items;
+}
+
+template <class Table>
+QStringList ListItems(const Table& table) {
+  return ListItems(table, [](std::string_view text) { return text; });
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, int left, int top,
@@ -228,16 +247,15 @@ void TForm1::BuildTriggerGroup() {
   L_TRGZ = Label(box, "L_TRGZ", QStringLiteral("0"), 3, 67, 6, 12);
   L_TRGN = Label(box, "L_TRGN", QStringLiteral("-"), 3, 107, 6, 12);
   L_TRG_SRC = Label(box, "L_TRG_SRC", QStringLiteral("Source"), 50, 8, 36, 12, FixedGothic(12));
-  CB_TRG_CH = Place(new DropDownList(box, {QStringLiteral("CH1"), QStringLiteral("CH2")}),
-                    "CB_TRG_CH", 43, 20, 68, 20, 0);
+  CB_TRG_CH = Place(new DropDownList(box, ListItems(wire::kTriggerSources)), "CB_TRG_CH", 43, 20,
+                    68, 20, 0);
   L_TRG_SLOPE = Label(box, "L_TRG_SLOPE", QStringLiteral("Slope"), 50, 40, 30, 12, FixedGothic(12));
-  CB_TRG_EG = Place(new DropDownList(box, {QStringLiteral("(+)Rise"), QStringLiteral("(-)Fall")}),
-                    "CB_TRG_EG", 43, 52, 68, 20, 1);
+  CB_TRG_EG =
+      Place(new DropDownList(box, ListItems(wire::kTriggerSlopes)), "CB_TRG_EG", 43, 52, 68, 20, 1);
   L_TRG_MODE =
       Label(box, "L_TRG_MODE", QStringLiteral("Mode"), 50, 73, 27, 12, ProportionalGothic(12));
-  CB_TRG_MD = Place(new DropDownList(box, {QStringLiteral("AUTO"), QStringLiteral("NORM"),
-                                           QStringLiteral("SINGLE")}),
-                    "CB_TRG_MD", 43, 85, 68, 20, 2);
+  CB_TRG_MD =
+      Place(new DropDownList(box, ListItems(wire::kTriggerModes)), "CB_TRG_MD", 43, 85, 68, 20, 2);
   RB_TRGD = Place(new TriggerLamp(QStringLiteral("Trg"), box), "RB_TRGD", 41, 107, 43, 17, 4);
   RB_TRGD->setFont(FixedGothic(12));
   PB_RES = Button(box, "PB_RES", QStringLiteral("Res."), 81, 107, 28, 17, 5);
@@ -311,10 +329,8 @@ void TForm1::BuildChannelGroup(int channel) {
 
   c.rangeLabel.member = Label(box, c.rangeLabel.name, QStringLiteral("Range (/Div)"), 8, 12, 67, 12,
                               ProportionalGothic(12));
-  const QStringList ranges = {QStringLiteral("20mV"),  QStringLiteral("50mV"),
-                              QStringLiteral("100mV"), QStringLiteral("200mV"),
-                              QStringLiteral("500mV"), QStringLiteral("1V"),
-                              QStringLiteral("2V"),    QStringLiteral("5V")};
+  const QStringList ranges =
+      ListItems(wire::kRanges, [](const wire::Range& range) { return range.Text; });
   c.range.member = Place(new DropDownList(box, ranges), c.range.name, 8, 24, 73, c.rangeHeight, 0);
   if (channel == 1) c.range.member->setFont(FixedGothic(13));
 
@@ -344,12 +360,8 @@ void TForm1::BuildChannelGroup(int channel) {
 
 void TForm1::BuildHorizontalGroups() {
   L_TIME_DIV = Label(GB_HOR, "L_TIME_DIV", QStringLiteral("Time (/Div)"), 8, 12, 60, 12);
-  // A number right-aligned in three characters, a blank, a unit right-aligned in two.
-  const QStringList timeBases = {
-      QStringLiteral("500 uS"), QStringLiteral("  1 mS"), QStringLiteral("  2 mS"),
-      QStringLiteral("  5 mS"), QStringLiteral(" 10 mS"), QStringLiteral(" 20 mS"),
-      QStringLiteral(" 50 mS"), QStringLiteral("100 mS"), QStringLiteral("200 mS"),
-      QStringLiteral("500 mS"), QStringLiteral("  1  S")};
+  const QStringList timeBases =
+      ListItems(wire::kTimeBases, [](const wire::TimeBase& timeBase) { return timeBase.Text; });
   CB_TMDIV = Place(new DropDownList(GB_HOR, timeBases), "CB_TMDIV", 4, 26, 75, 20, 0);
   CB_TMDIV->setMaxVisibleItems(15);
   CB_HX5 = Place(new CheckBox(GB_HOR, QStringLiteral("x5 Mag.")), "CB_HX5", 6, 47, 64, 17, 1);

@@ -1,7 +1,8 @@
 #pragma once
-// TForm1: the main window. It owns the front panel's controls, the serial port, the countdowns of
-// the acquisition cycle, the sample store, the reset request and the colour set, and wires the
-// panel to the logic of scope/, serial/ and settings/.
+// TForm1: the main window. It owns the front panel's controls, the instrument (the device on its
+// serial line, with the acquisition's state) and the colour set; it shows the panel to the
+// instrument, draws what the instrument tells of, and wires the panel to the logic of scope/,
+// serial/ and settings/.
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,21 +14,22 @@
 #include <optional>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/Controls.h"
+#include "app/PanelView.h"
+#include "app/ScopeInstrument.h"
 #include "app/ScreenImage.h"
-#include "scope/SampleStore.h"
+#include "app/ScreenRedraw.h"
+#include "app/TriggerLamp.h"
 #include "scope/ScreenRenderer.h"
-#include "scope/TickClock.h"
-#include "serial/ControlFrame.h"
-#include "serial/SerialPort.h"
-#include "serial/StreamDecoder.h"
 
 class ScreenMenu;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
   Q_OBJECT
  public:
-  TForm1();
+  /// The window of a run with the options given on its command line.
+  explicit TForm1(const CommandLine& commandLine = CommandLine{});
   ~TForm1() override;
 
   // Lifecycle.
@@ -54,18 +56,15 @@ class TForm1 : public QWidget {
   void ComboBox1Change(QObject* Sender);
   void CB_Br1Change(QObject* Sender);
 
-  // Device protocol and acquisition cycle.
-  void SendControlFrame();
-  void PumpReceive();
+  // Device protocol and acquisition cycle: the instrument runs them.
+  void SendControlFrame() { Instrument.SendControlFrame(); }
+  void PumpReceive() { Instrument.PumpReceive(); }
   void Timer1Timer(QObject* Sender);
-  void Poll();
-  PanelSnapshot ReadPanel() const;
-  /// The millisecond clock of the cycle; the clock must outlive the window.
-  void SetClock(TickClock& clock) { clock_ = &clock; }
+  void Poll() { Instrument.Poll(); }
+  /// The panel as the next control frame will carry it.
+  PanelSnapshot ReadPanel() const { return Instrument.ReadPanel(); }
 
   // Scope screen.
-  std::int32_t SampleToX(std::int32_t s) const;
-  std::int32_t LevelToY(std::int32_t v) const;
   void DrawGrid(ScreenImage* image);
   void DrawTraces(ScreenImage* image);
   void RefreshScreen();
@@ -123,7 +122,7 @@ class TForm1 : public QWidget {
   DropDownList* CB_TRG_EG;
   QLabel* L_TRG_MODE;
   DropDownList* CB_TRG_MD;
-  QRadioButton* RB_TRGD;
+  TriggerLamp* RB_TRGD;
   QPushButton* PB_RES;
 
   GroupBox* GB_CH1;
@@ -180,13 +179,9 @@ class TForm1 : public QWidget {
 
   // The window's own members, in their order.
   bool Ready = false;
-  ::SerialPort SerialPort;
+  /// The device on its line: the port, the samples, the countdowns and the reset request.
+  ScopeInstrument Instrument{*this};
   std::string IniFileName;
-  std::int32_t NoSignalMs = 0;
-  std::int32_t SendCountdownMs = 0;
-  std::int32_t TrigLampMs = 0;
-  ::SampleStore SampleStore{};
-  bool ResetPending = false;
   std::uint32_t ColorCH1Pen = 0;
   std::uint32_t ColorCH2Pen = 0;
   std::uint32_t ColorBody = 0;
@@ -203,6 +198,17 @@ class TForm1 : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // What the instrument and the screen's extras read of the panel.
+  PanelSnapshot PanelSettings() const override;
+  bool HoldTicked() const override;
+  bool MagnifierTicked() const override;
+  // How the screen's extras have the screen drawn again.
+  bool ScreenReady() const override { return Ready; }
+  void RedrawScreen(bool withTraces) override;
+  /// Has the window draw and light what the instrument tells of.
+  void ConnectInstrument();
+  ScreenInks Inks() const;
+
   void BuildFrontPanel();
   void BuildSetupPanel();
   void BuildTriggerGroup();
@@ -245,7 +251,7 @@ class TForm1 : public QWidget {
     std::uint64_t Drawings = 0;
   };
 
-  TickClock* clock_;
+  CommandLine commandLine_;
   CachedGrid grid_;
   ClearedPicture lastClear_;
   bool centreOnFirstShow_ = false;
@@ -269,7 +275,3 @@ class TForm1 : public QWidget {
 
 /// The one main window, set as soon as its construction begins.
 extern TForm1* Form1;
-/// Running state of the receive path, program-wide: never reset by a reopen or a clear.
-extern ReceiveState Receive;
-/// Tick count read at the previous timer tick.
-extern std::uint32_t LastTick;

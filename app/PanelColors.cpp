@@ -13,22 +13,21 @@ void TForm1::ApplyColors() {
   PanelCH2->SetColor(ColorCH2Pen);
   Panel_COL_BODY->SetColor(ColorBody);
   const QColor bodyColor(RedOf(ColorBody), GreenOf(ColorBody), BlueOf(ColorBody));
-  QPalette body = Form1->palette();
+  QPalette body = palette();
   body.setColor(QPalette::Window, bodyColor);
   body.setColor(QPalette::WindowText, InkOn(bodyColor));
-  Form1->setPalette(body);
-  Form1->setAutoFillBackground(true);
+  setPalette(body);
+  setAutoFillBackground(true);
   Panel_COL_KNOB->SetColor(ColorKnob);
   // The captions inside, the boxes' titles and the bars' tick marks take the ink of the knob
   // colour with it.
   for (GroupBox* box : {GB_TRIG, GB_HOR, GB_VMODE, GB_CH1, GB_CH2, GB_MISC}) {
     box->SetColor(ColorKnob);
   }
-  // The bars inside the group boxes repaint over their new background; the tick frequency ends
-  // where it was.
+  // The bars inside the group boxes repaint over their new background, their tick marks in the
+  // new ink.
   for (TrackBar* bar : {TB_TRGL, TB_OFS1, TB_GAIN1, TB_OFS2, TB_GAIN2}) {
-    bar->SetFrequency(bar->Frequency() * 2);
-    bar->SetFrequency(bar->Frequency() / 2);
+    bar->update();
   }
   Panel_COL_BEZEL->SetColor(ColorBezel);
   PanelBezel->SetColor(ColorBezel);
@@ -36,7 +35,7 @@ void TForm1::ApplyColors() {
   Panel_COL_GRID->SetColor(ColorGrid);
   DrawGrid(Image1);
   DrawTraces(Image1);
-  Form1->update();
+  update();
 }
 
 void TForm1::ChangeColor(std::uint32_t& color) {

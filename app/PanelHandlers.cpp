@@ -2,6 +2,7 @@
 
 #include "app/ExceptionDisplay.h"
 #include "app/KARUmain.h"
+#include "wire/TriggerModes.h"
 
 namespace {
 
@@ -52,12 +53,12 @@ void TForm1::PB_Z2Click(QObject*) {
 
 void TForm1::PB_RESClick(QObject*) {
   ClearScreen();
-  ResetPending = true;  // the next control frame carries the reset request once
+  Instrument.RequestReset();  // the next control frame carries the reset request once
   PanelBezel->setFocus();
 }
 
 void TForm1::CB_TRG_MDChange(QObject*) {
-  if (CB_TRG_MD->Text() == QStringLiteral("SINGLE")) ClearScreen();
+  if (CB_TRG_MD->ItemIndex() == wire::kTriggerModeSingle) ClearScreen();
 }
 
 void TForm1::PB_SETTINGClick(QObject*) {

@@ -64,8 +64,8 @@ void TForm1::LoadSettings(const std::string& fileName) {
   const WindowPlacement placement =
       PlaceWindow(storedLeft, storedTop, screen.width(), screen.height());
   centreOnFirstShow_ = placement.Centre;
-  Form1->move(placement.Left, Form1->y());
-  Form1->move(Form1->x(), placement.Top);
+  move(placement.Left, y());
+  move(x(), placement.Top);
 
   ComboBox1->SetText(QString::fromStdString(store.ReadString(kCommPort, kPortNo, kDefaultPortNo)));
   CB_Br1->SetText(QString::fromStdString(store.ReadString(kCommPort, kBaud, kDefaultBaud)));
@@ -90,8 +90,8 @@ void TForm1::LoadSettings(const std::string& fileName) {
 
 void TForm1::SaveSettings(const std::string& fileName, bool WithPort) {
   SettingsStore store(fileName);
-  store.WriteInteger(kPosition, kLeft, Form1->x());
-  store.WriteInteger(kPosition, kTop, Form1->y());
+  store.WriteInteger(kPosition, kLeft, x());
+  store.WriteInteger(kPosition, kTop, y());
   store.WriteBool(kPosition, kSnap, CB_SNAP->Checked());
   if (WithPort) {
     store.WriteString(kCommPort, kPortNo, ComboBox1->Text().toStdString());

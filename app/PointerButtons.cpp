@@ -6,11 +6,11 @@
 #include <QGuiApplication>
 #include <cstdlib>
 
+#include "app/X11Connection.h"
+
 PointerState QueryPointer() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  // The offscreen platform offers the interface without a connection.
-  if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (xcb_connection_t* connection = X11Connection()) {
+    const xcb_screen_t* screen = X11DefaultScreen(connection);
     if (screen) {
       xcb_query_pointer_reply_t* reply =
           xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr);

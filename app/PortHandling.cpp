@@ -19,11 +19,6 @@ std::string StdText(const QString& text) {
   return text.toStdString();
 }
 
-// The port name as the port keeps it: what follows "/dev/" in its device path.
-std::string_view NameInUse(const ::SerialPort& port) {
-  return std::string_view(port.DevicePath).substr(kDeviceFolder.size());
-}
-
 // Whether the port is open, with the name and the speed that the two boxes give.
 bool BoxesNameThePortInUse(const ::SerialPort& port, const EditCombo& name, const EditCombo& baud) {
   if (port.Opened != 1) return false;  // closed, failed or hung up: any entry opens again
@@ -31,12 +26,12 @@ bool BoxesNameThePortInUse(const ::SerialPort& port, const EditCombo& name, cons
   const std::string typedName = StdText(name.Text());
   const std::string_view keptName = PortNameOfEntry(typedName);
   const auto typedBaud = static_cast<std::uint32_t>(LeadingDecimal(StdText(baud.Text())));
-  return keptName == NameInUse(port) && typedBaud == port.BaudRate;
+  return keptName == PortNameOfDevicePath(port.DevicePath) && typedBaud == port.BaudRate;
 }
 
 // The boxes show the name and the speed the port was last opened with.
 void ShowPortInUse(const ::SerialPort& port, EditCombo& name, EditCombo& baud) {
-  const std::string_view kept = NameInUse(port);
+  const std::string_view kept = PortNameOfDevicePath(port.DevicePath);
   name.SetText(QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size())));
   baud.SetText(QString::number(static_cast<std::int32_t>(port.BaudRate)));
 }
@@ -50,21 +45,12 @@ void TForm1::ListPorts(EditCombo* box) {
 }
 
 void TForm1::OpenPort(bool report) {
-  SerialPort.Close();
-  SerialPort.SetPort(StdText(ComboBox1->Text()));
-  SerialPort.SetBaudText(StdText(CB_Br1->Text()));
-  SerialPort.SetByteSizeText("8");
-  SerialPort.SetParityText("NONE");
-  SerialPort.SetStopBitsText("1");
-  SerialPort.SetOutX(0);
-  SerialPort.SetInX(0);
-  SerialPort.SetXonChar(17);
-  SerialPort.SetXoffChar(19);
-  const bool ok = SerialPort.Open();
+  const bool ok = Instrument.OpenPort(StdText(ComboBox1->Text()), StdText(CB_Br1->Text()));
+  const ::SerialPort& port = Instrument.Port();
   if (!ok) {
     // The box says only NG; why, and what to do, is for the user who looks here.
-    const std::string line = PortFailureLine(SerialPort.DevicePath.c_str(),
-                                             SerialPort.LastFailure(), SerialPort.BaudRate);
+    const std::string line =
+        PortFailureLine(port.DevicePath.c_str(), port.LastFailure(), port.BaudRate);
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     report = true;  // a failure is always reported
@@ -77,11 +63,11 @@ void TForm1::OpenPort(bool report) {
 
 // A taken entry of either box: reopen once with its report, unless it names the port in use.
 void TForm1::ComboBox1Change(QObject*) {
-  if (!BoxesNameThePortInUse(SerialPort, *ComboBox1, *CB_Br1)) OpenPort(true);
-  ShowPortInUse(SerialPort, *ComboBox1, *CB_Br1);
+  if (!BoxesNameThePortInUse(Instrument.Port(), *ComboBox1, *CB_Br1)) OpenPort(true);
+  ShowPortInUse(Instrument.Port(), *ComboBox1, *CB_Br1);
 }
 
 void TForm1::CB_Br1Change(QObject*) {
-  if (!BoxesNameThePortInUse(SerialPort, *ComboBox1, *CB_Br1)) OpenPort(true);
-  ShowPortInUse(SerialPort, *ComboBox1, *CB_Br1);
+  if (!BoxesNameThePortInUse(Instrument.Port(), *ComboBox1, *CB_Br1)) OpenPort(true);
+  ShowPortInUse(Instrument.Port(), *ComboBox1, *CB_Br1);
 }

@@ -13,14 +13,16 @@ ScreenColors ColorsOf(const TForm1& form) {
 
 }  // namespace
 
-// The window's names for the screen geometry, kept for readers who look for them here; the
-// renderer calls the free functions they forward to.
-std::int32_t TForm1::SampleToX(std::int32_t s) const {
-  return ::SampleToX(s);
+ScreenInks TForm1::Inks() const {
+  return {ColorScreen, ColorBody, ColorCH1Pen, ColorCH2Pen};
 }
 
-std::int32_t TForm1::LevelToY(std::int32_t v) const {
-  return ::LevelToY(v);
+void TForm1::RedrawScreen(bool withTraces) {
+  if (withTraces) {
+    RefreshScreen();
+  } else {
+    ClearScreen();
+  }
 }
 
 void TForm1::DrawGrid(ScreenImage* image) {
@@ -34,9 +36,9 @@ void TForm1::DrawGrid(ScreenImage* image) {
 
 void TForm1::DrawTraces(ScreenImage* image) {
   const TraceView view = TraceViewOf(CB_VMODE->Text(), CB_HX5->Checked(), TB_HX5->Position());
-  RenderTraces(image->Picture(), SampleStore, view, ColorsOf(*this));
+  RenderTraces(image->Picture(), Instrument.Samples(), view, ColorsOf(*this));
   image->MarkDrawn();
-  if (ScreenMenu) ScreenMenu->DrawOverlay(image, true);
+  if (ScreenMenu) ScreenMenu->DrawOverlay(image, true, Inks());
 }
 
 void TForm1::RefreshScreen() {
@@ -55,7 +57,7 @@ void TForm1::ClearScreen() {
     return;
   }
   DrawGrid(Image1);
-  if (ScreenMenu) ScreenMenu->DrawOverlay(Image1, false);
+  if (ScreenMenu) ScreenMenu->DrawOverlay(Image1, false, Inks());
   Image1->Present();
   lastClear_ = now;
   lastClear_.Drawings = Image1->Drawings();

@@ -8,9 +8,10 @@
 
 #include "app/ExceptionDisplay.h"
 #include "app/ExportFile.h"
-#include "app/KARUmain.h"
 #include "app/MenuHooks.h"
-#include "app/ScopePanelReading.h"
+#include "app/PanelView.h"
+#include "app/ScopeInstrument.h"
+#include "app/ScreenImage.h"
 #include "scope/SamplesCsv.h"
 
 namespace {
@@ -30,8 +31,14 @@ QString SaveCaption(const QString& item) {
 
 }  // namespace
 
-ScreenMenu::ScreenMenu(TForm1& form)
-    : QObject(&form), form_(form), reconnect_(form.SerialPort, this), overlay_(form, this) {
+ScreenMenu::ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& instrument,
+                       const PanelView& panel, ScreenRedraw& redraw)
+    : QObject(&window),
+      screen_(screen),
+      instrument_(instrument),
+      panel_(panel),
+      redraw_(redraw),
+      overlay_(instrument, panel, redraw, this) {
   menu_.setObjectName(QStringLiteral("ScreenMenu"));
   AddItem(kSavePicture, &ScreenMenu::SavePicture);
   AddItem(kCopyPicture, &ScreenMenu::CopyPicture);
@@ -42,12 +49,12 @@ ScreenMenu::ScreenMenu(TForm1& form)
   readoutsTick_ = AddTick(kReadouts, &ScreenMenu::SetReadouts);
   measurementsTick_ = AddTick(kMeasurements, &ScreenMenu::SetMeasurements);
 
-  form.Image1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(form.Image1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { Open(form_.Image1->mapToGlobal(at)); });
+  screen.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&screen, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { Open(screen_.mapToGlobal(at)); });
   for (const QKeySequence& keys :
        {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-    auto* shortcut = new QShortcut(keys, &form, nullptr, nullptr, Qt::WindowShortcut);
+    auto* shortcut = new QShortcut(keys, &window, nullptr, nullptr, Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &ScreenMenu::OpenFromKeyboard);
   }
 }
@@ -76,7 +83,7 @@ void ScreenMenu::Apply(const MenuSettings& settings) {
   measurementsTick_->setChecked(settings.Measurements);
   for (QAction* tick : {reconnectTick_, readoutsTick_, measurementsTick_})
     tick->blockSignals(false);
-  reconnect_.SetEnabled(settings.ReconnectAutomatically);
+  instrument_.SetReconnect(settings.ReconnectAutomatically);
   overlay_.SetReadouts(settings.Readouts);
   overlay_.SetMeasurements(settings.Measurements);
 }
@@ -86,8 +93,7 @@ void ScreenMenu::Open(const QPoint& globalPosition) {
 }
 
 void ScreenMenu::OpenFromKeyboard() {
-  const QWidget* screen = form_.Image1;
-  Open(screen->mapToGlobal(screen->rect().center()));
+  Open(screen_.mapToGlobal(screen_.rect().center()));
 }
 
 QString ScreenMenu::StartPath(const std::string& lastFolder, const QString& fallback,
@@ -101,7 +107,7 @@ QString ScreenMenu::StartPath(const std::string& lastFolder, const QString& fall
 }
 
 QImage ScreenMenu::ScreenImageCopy() const {
-  const ScreenPicture& picture = form_.Image1->Picture();
+  const ScreenPicture& picture = screen_.Picture();
   return QImage(reinterpret_cast<const uchar*>(picture.Bits()), kScreenWidth, kScreenHeight,
                 ScreenPicture::BytesPerLine(), QImage::Format_RGB32)
       .copy();
@@ -129,7 +135,7 @@ void ScreenMenu::CopyPicture() {
 }
 
 void ScreenMenu::SaveSamples() {
-  const std::string csv = SamplesCsv(form_.SampleStore, ReadScopePanel(form_));
+  const std::string csv = SamplesCsv(instrument_.Samples(), ReadScopePanel(panel_));
   const QString path =
       Menu().AskSaveFileName(SaveCaption(kSaveSamples),
                              StartPath(settings_.SamplesFolder, Menu().DocumentsFolder(), "csv"),
@@ -140,17 +146,17 @@ void ScreenMenu::SaveSamples() {
 
 void ScreenMenu::SetReconnect(bool on) {
   settings_.ReconnectAutomatically = on;
-  reconnect_.SetEnabled(on);
+  instrument_.SetReconnect(on);
 }
 
 void ScreenMenu::SetReadouts(bool on) {
   settings_.Readouts = on;
   overlay_.SetReadouts(on);
-  if (form_.Ready) overlay_.Redraw();
+  if (redraw_.ScreenReady()) overlay_.Redraw();
 }
 
 void ScreenMenu::SetMeasurements(bool on) {
   settings_.Measurements = on;
   overlay_.SetMeasurements(on);
-  if (form_.Ready) overlay_.Redraw();
+  if (redraw_.ScreenReady()) overlay_.Redraw();
 }

@@ -6,18 +6,23 @@
 #include <QMenu>
 #include <QObject>
 
-#include "app/AutoReconnect.h"
 #include "app/MenuSettings.h"
 #include "app/ScreenOverlay.h"
+#include "app/ScreenRedraw.h"
 
+class PanelView;
 class QAction;
 class QImage;
-class TForm1;
+class QWidget;
+class ScopeInstrument;
+class ScreenImage;
 
 class ScreenMenu : public QObject {
   Q_OBJECT
  public:
-  explicit ScreenMenu(TForm1& form);
+  /// A child of the window, opened over its screen; the instrument and the panel must outlive it.
+  ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& instrument,
+             const PanelView& panel, ScreenRedraw& redraw);
 
   /// Takes the ticks and folders read from the settings file.
   void Apply(const MenuSettings& settings);
@@ -37,7 +42,9 @@ class ScreenMenu : public QObject {
   void SetMeasurements(bool on);
 
   /// Draws the readouts and measurements that are ticked over the picture just drawn.
-  void DrawOverlay(ScreenImage* image, bool traces) { overlay_.Draw(image, traces); }
+  void DrawOverlay(ScreenImage* image, bool traces, const ScreenInks& inks) {
+    overlay_.Draw(image, traces, inks);
+  }
   /// Whether anything is ticked that draws over the screen.
   bool DrawsOverlay() const { return overlay_.Readouts() || overlay_.Measurements(); }
 
@@ -51,12 +58,14 @@ class ScreenMenu : public QObject {
                     const char* suffix) const;
   QImage ScreenImageCopy() const;
 
-  TForm1& form_;
+  ScreenImage& screen_;
+  ScopeInstrument& instrument_;
+  const PanelView& panel_;
+  ScreenRedraw& redraw_;
   QMenu menu_;  ///< a window of its own, not one of the panel's controls
   QAction* reconnectTick_;
   QAction* readoutsTick_;
   QAction* measurementsTick_;
   MenuSettings settings_;
-  AutoReconnect reconnect_;
   ScreenOverlay overlay_;
 };

@@ -1,47 +1,19 @@
 #include "app/ScreenOverlay.h"
 
-#include <cstring>
-
 #include "app/ExceptionDisplay.h"
-#include "app/KARUmain.h"
-#include "app/ScopePanelReading.h"
-#include "scope/AcquisitionCycle.h"
+#include "app/PanelView.h"
+#include "app/ScopeInstrument.h"
+#include "app/ScreenImage.h"
 #include "scope/Measurements.h"
+#include "wire/TriggerModes.h"
 
-namespace {
-
-constexpr char kDevicePrefix[] = "/dev/";
-
-OpenCause CauseOf(PortFailure failure) {
-  switch (failure) {
-    case PortFailure::NotFound:
-      return OpenCause::NotFound;
-    case PortFailure::Permission:
-      return OpenCause::Permission;
-    case PortFailure::Busy:
-      return OpenCause::Busy;
-    case PortFailure::NotSerial:
-      return OpenCause::NotSerial;
-    case PortFailure::BadSpeed:
-      return OpenCause::BadSpeed;
-    case PortFailure::TerminalInUse:
-      return OpenCause::TerminalInUse;
-    case PortFailure::SystemConsole:
-      return OpenCause::SystemConsole;
-    case PortFailure::None:
-    case PortFailure::Other:
-      break;
-  }
-  return OpenCause::Unknown;
-}
-
-}  // namespace
-
-ScreenOverlay::ScreenOverlay(TForm1& form, QObject* parent) : QObject(parent), form_(form) {
+ScreenOverlay::ScreenOverlay(ScopeInstrument& instrument, const PanelView& panel,
+                             ScreenRedraw& screen, QObject* parent)
+    : QObject(parent), instrument_(instrument), panel_(panel), screen_(screen) {
   check_.setInterval(kReadoutCheckInterval);
   connect(&check_, &QTimer::timeout, this, [this] { RunGuarded([this] { CheckReadouts(); }); });
   // "Res." arms SINGLE again.
-  connect(form.PB_RES, &QPushButton::clicked, this, [this] { singleTaken_ = false; });
+  connect(&instrument, &ScopeInstrument::ResetRequested, this, [this] { singleTaken_ = false; });
 }
 
 void ScreenOverlay::SetReadouts(bool on) {
@@ -58,66 +30,34 @@ void ScreenOverlay::SetMeasurements(bool on) {
 }
 
 void ScreenOverlay::Redraw() {
-  if (lastDrawHadTraces_) {
-    form_.RefreshScreen();
-  } else {
-    form_.ClearScreen();
-  }
-}
-
-LineStatus ScreenOverlay::CurrentLine() {
-  const ::SerialPort& port = form_.SerialPort;
-  const char* name = port.DevicePath.c_str();
-  if (std::strncmp(name, kDevicePrefix, sizeof kDevicePrefix - 1) == 0) {
-    name += sizeof kDevicePrefix - 1;
-  }
-  LineStatus line{name, port.BaudRate, LineState::NotOpen, OpenCause::Unknown, 0};
-  const auto now = std::chrono::steady_clock::now();
-  if (port.Opened == 1) {
-    if (form_.NoSignalMs > 0) {
-      line.State = LineState::Receiving;
-      // The last byte came when the countdown was last reloaded.
-      silentSince_ = now - std::chrono::milliseconds(kNoSignalReloadMs - form_.NoSignalMs);
-    } else {
-      line.State = LineState::NoSignal;
-      line.SilentMs =
-          std::chrono::duration_cast<std::chrono::milliseconds>(now - silentSince_).count();
-    }
-    return line;
-  }
-  silentSince_ = now;  // a line that opens later is silent from then on
-  if (port.HungUp()) {
-    line.State = LineState::HungUp;
-  } else {
-    line.Cause = CauseOf(port.LastFailure());
-  }
-  return line;
+  screen_.RedrawScreen(lastDrawHadTraces_);
 }
 
 void ScreenOverlay::MakeReadoutTexts(ReadoutTexts& texts) {
-  const ScopePanel panel = ReadScopePanel(form_);
-  const bool receiving = form_.NoSignalMs > 0;
-  if (panel.TrigModeIndex != kTrigModeSingle) {
+  const ScopePanel panel = ReadScopePanel(panel_);
+  const bool receiving = instrument_.Receiving();
+  if (panel.TrigModeIndex != wire::kTriggerModeSingle) {
     singleTaken_ = false;
   } else if (receiving) {
     singleTaken_ = true;
   }
   const TriggerState trigger =
       TriggerStateOf(panel.Hold, panel.TrigModeIndex, receiving, singleTaken_);
-  MakeReadouts(panel, trigger, CurrentLine(), texts);
+  MakeReadouts(panel, trigger, instrument_.Line(), texts);
 }
 
-void ScreenOverlay::Draw(ScreenImage* image, bool traces) {
+void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks) {
   lastDrawHadTraces_ = traces;
   if (!readouts_ && !measurements_) return;
   ScreenPicture& picture = image->Picture();
-  const std::uint32_t screen = form_.ColorScreen;
+  const std::uint32_t screen = inks.Screen;
 
   if (measurements_) {
-    const ScopePanel panel = ReadScopePanel(form_);
+    const ScopePanel panel = ReadScopePanel(panel_);
     const std::int32_t microsPerSample = MicrosecondsPerSample(panel.TimeBaseIndex);
-    const ChannelBuffer* channels[] = {&form_.SampleStore.Ch1, &form_.SampleStore.Ch2};
-    const std::uint32_t pens[] = {form_.ColorCH1Pen, form_.ColorCH2Pen};
+    const ::SampleStore& samples = instrument_.Samples();
+    const ChannelBuffer* channels[] = {&samples.Ch1, &samples.Ch2};
+    const std::uint32_t pens[] = {inks.Ch1, inks.Ch2};
     block_.Channels = 0;
     for (int ch = 0; ch < 2; ++ch) {
       if (channels[ch]->Visible == 0) continue;
@@ -131,16 +71,16 @@ void ScreenOverlay::Draw(ScreenImage* image, bool traces) {
   }
   if (readouts_) {
     MakeReadoutTexts(drawn_);
-    drawnTrigLevel_ = form_.TB_TRGL->Position();
-    const OverlayColors colors{screen, ReadableTextColor(screen, form_.ColorBody),
-                               form_.ColorCH1Pen, form_.ColorCH2Pen};
-    RenderReadouts(picture, drawn_, drawnTrigLevel_, form_.CB_TRG_CH->ItemIndex(), colors);
+    const PanelSnapshot settings = panel_.PanelSettings();
+    drawnTrigLevel_ = settings.TrigLevelPosition;
+    const OverlayColors colors{screen, ReadableTextColor(screen, inks.Body), inks.Ch1, inks.Ch2};
+    RenderReadouts(picture, drawn_, drawnTrigLevel_, settings.TrigSourceIndex, colors);
   }
 }
 
 void ScreenOverlay::CheckReadouts() {
-  if (!readouts_ || !form_.Ready) return;
+  if (!readouts_ || !screen_.ScreenReady()) return;
   MakeReadoutTexts(current_);
-  if (current_ == drawn_ && form_.TB_TRGL->Position() == drawnTrigLevel_) return;
+  if (current_ == drawn_ && panel_.PanelSettings().TrigLevelPosition == drawnTrigLevel_) return;
   Redraw();
 }

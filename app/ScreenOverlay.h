@@ -7,18 +7,22 @@
 #include <QTimer>
 #include <chrono>
 
+#include "app/ScreenRedraw.h"
 #include "scope/OverlayRenderer.h"
 #include "scope/Readouts.h"
 
+class PanelView;
+class ScopeInstrument;
 class ScreenImage;
-class TForm1;
 
 class ScreenOverlay : public QObject {
   Q_OBJECT
  public:
   static constexpr std::chrono::milliseconds kReadoutCheckInterval{250};
 
-  ScreenOverlay(TForm1& form, QObject* parent);
+  /// The instrument, the panel and the screen must outlive the overlay.
+  ScreenOverlay(ScopeInstrument& instrument, const PanelView& panel, ScreenRedraw& screen,
+                QObject* parent);
 
   void SetReadouts(bool on);
   void SetMeasurements(bool on);
@@ -28,16 +32,17 @@ class ScreenOverlay : public QObject {
   /// Draws what is ticked over the picture just drawn. `traces` tells whether the screen was
   /// redrawn with its traces (RefreshScreen) or cleared (ClearScreen), so that a change of the
   /// readouts alone can redraw the screen the same way.
-  void Draw(ScreenImage* image, bool traces);
+  void Draw(ScreenImage* image, bool traces, const ScreenInks& inks);
   /// Redraws the screen as it was last drawn, with what is ticked now.
   void Redraw();
 
  private:
   void CheckReadouts();
   void MakeReadoutTexts(ReadoutTexts& texts);
-  LineStatus CurrentLine();
 
-  TForm1& form_;
+  ScopeInstrument& instrument_;
+  const PanelView& panel_;
+  ScreenRedraw& screen_;
   bool readouts_ = false;
   bool measurements_ = false;
   bool lastDrawHadTraces_ = false;

@@ -173,6 +173,6 @@ int SaveBeforeTheEnd() {
   // The save has told how it went: a port that will not let go only ends with its status.
   gSavedStatus = status;
   gStage = kSaved;
-  form->SerialPort.Close();  // lowers DTR and RTS, as destroying the window would
+  form->Instrument.Port().Close();  // lowers DTR and RTS, as destroying the window would
   return status;
 }

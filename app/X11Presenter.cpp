@@ -1,6 +1,7 @@
 #include "app/X11Presenter.h"
 
 #include "app/WindowAboveClip.h"
+#include "app/X11Connection.h"
 
 #include <sys/shm.h>
 #include <xcb/shm.h>
@@ -8,7 +9,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QWidget>
 #include <bit>
 #include <cstdlib>
@@ -18,16 +18,6 @@ namespace {
 
 constexpr std::uint8_t kDepth = 24;
 constexpr std::uint8_t kBitsPerPixel = 32;
-
-xcb_connection_t* Connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  // The offscreen platform offers the interface without a connection.
-  return x11 ? x11->connection() : nullptr;
-}
-
-const xcb_screen_t* DefaultScreen(xcb_connection_t* connection) {
-  return xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-}
 
 const xcb_visualtype_t* VisualOf(const xcb_screen_t* screen, xcb_visualid_t id) {
   for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth)) {
@@ -52,7 +42,7 @@ bool StoresPixelsAsWeDo(xcb_connection_t* connection) {
       wordPerPixel = format.data->bits_per_pixel == kBitsPerPixel;
     }
   }
-  const xcb_screen_t* screen = DefaultScreen(connection);
+  const xcb_screen_t* screen = X11DefaultScreen(connection);
   if (!wordPerPixel || screen == nullptr || screen->root_depth != kDepth) return false;
   const xcb_visualtype_t* visual = VisualOf(screen, screen->root_visual);
   return visual != nullptr && visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
@@ -68,7 +58,7 @@ bool TakesPictures(xcb_connection_t* connection, xcb_window_t window, QSize size
   xcb_get_geometry_reply_t* geometry =
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
   const bool same = attributes != nullptr && geometry != nullptr &&
-                    attributes->visual == DefaultScreen(connection)->root_visual &&
+                    attributes->visual == X11DefaultScreen(connection)->root_visual &&
                     geometry->depth == kDepth && geometry->width == size.width() &&
                     geometry->height == size.height();
   std::free(attributes);
@@ -104,7 +94,7 @@ bool AttachSegment(xcb_connection_t* connection, std::size_t bytes, std::uint32_
 }  // namespace
 
 bool X11Presenter::Available() {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = X11Connection();
   if (connection == nullptr || xcb_connection_has_error(connection)) return false;
   const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
   return shm != nullptr && shm->present && StoresPixelsAsWeDo(connection);
@@ -143,7 +133,7 @@ std::unique_ptr<X11Presenter> X11Presenter::Create(QWidget* widget, QSize size, 
 std::unique_ptr<X11Presenter> X11Presenter::Connect(QWidget* widget, QSize size,
                                                     int magnification) {
   if (!CanServe(widget) || size.isEmpty() || magnification < 1) return nullptr;
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = X11Connection();
   const auto window = static_cast<xcb_window_t>(widget->winId());
   const QSize windowSize = size * magnification;
   if (!TakesPictures(connection, window, windowSize)) return nullptr;
@@ -169,7 +159,7 @@ std::unique_ptr<X11Presenter> X11Presenter::Connect(QWidget* widget, QSize size,
 
 X11Presenter::~X11Presenter() {
   // After the application object is gone its connection is too; the segments still go with us.
-  xcb_connection_t* connection = qGuiApp ? Connection() : nullptr;
+  xcb_connection_t* connection = X11Connection();
   for (Buffer& buffer : buffers_) {
     if (buffer.Pixels == nullptr) continue;
     if (connection != nullptr) {

@@ -40,7 +40,6 @@ int main(int argc, char* argv[]) {
     std::printf("karu %s\n", KARU_VERSION);
     return 0;
   }
-  RunCommandLine() = parsed.Options;
   CatchTerminationSignals();
 
   PreferX11WhereAvailable();
@@ -70,8 +69,8 @@ int main(int argc, char* argv[]) {
                    kSingleInstanceFallbackRoot, static_cast<unsigned>(geteuid()));
       break;
   }
-  RunGuarded([] {
-    TForm1 form;
+  RunGuarded([&parsed] {
+    TForm1 form(parsed.Options);
     form.show();
     QApplication::exec();
   });

@@ -96,12 +96,11 @@ void BM_TimerTickWithFullFrame(benchmark::State& state) {
   QuietDesktop desktop(device.PortName());
   FakeClock clock;
   clock.now = 1'000'000;
-  ResetReceivePath();
 
   TForm1 form;
   form.Timer1->stop();  // only the ticks below run
-  form.SetClock(clock);
-  if (form.SerialPort.Opened != 1) return state.SkipWithError("the window did not open its port");
+  form.Instrument.SetClock(clock);
+  if (form.Instrument.Port().Opened != 1) return state.SkipWithError("the window did not open its port");
   if (shown) form.show();
   // Two pictures in turn, so that every tick has something new to show.
   const std::array frames{MakeFrame(0), MakeFrame(5)};
@@ -120,14 +119,14 @@ void BM_TimerTickWithFullFrame(benchmark::State& state) {
     }
     const auto& frame = frames[next];
     next = 1 - next;
-    const bool arrived = device.Send(frame) && AwaitWaiting(form.SerialPort.Handle, kFrameBytes);
+    const bool arrived = device.Send(frame) && AwaitWaiting(form.Instrument.Port().Handle, kFrameBytes);
     clock.now += kTickMs;
     if (timed) state.ResumeTiming();
     const std::uint64_t before = HeapAllocationCount();
     form.Timer1Timer(nullptr);
     allocations += HeapAllocationCount() - before;
     // 500 samples and the frame end stored from index 0.
-    return arrived && Receive.RxIndex == static_cast<std::int32_t>(kFrameBytes - 1);
+    return arrived && form.Instrument.Receive().RxIndex == static_cast<std::int32_t>(kFrameBytes - 1);
   };
 
   for (int i = 0; i < kWarmUpTicks; ++i) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "serial/PortName.h"
 #include "serial/SerialPort.h"
 #include "serial/TerminalDevice.h"
 
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view kept =
       name.starts_with(kDevicePrefix) ? name.substr(kDevicePrefix.size()) : name;
   Check(path.size() == kDevicePrefix.size() + kept.size() && path.ends_with(kept));
+  Check(PortNameOfDevicePath(path) == kept);
   if (IsSafeDeviceName(std::string_view(path).substr(kDevicePrefix.size()))) {
     const std::string resolved = std::filesystem::path(path).lexically_normal().string();
     Check(resolved.compare(0, kDevicePrefix.size(), kDevicePrefix) == 0);

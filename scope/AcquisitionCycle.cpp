@@ -1,5 +1,21 @@
 #include "scope/AcquisitionCycle.h"
 
+#include "wire/ControlFrameLayout.h"
+#include "wire/TimeBases.h"
+
+namespace {
+
+constexpr std::int32_t kSlowMicrosecondsPerDivision = 100'000;  ///< "100 mS" and slower
+
+/// The code of the first slow time base; the codes above it are slower.
+constexpr int kFirstSlowTimeBase = [] {
+  int code = 0;
+  while (wire::kTimeBases[code].MicrosecondsPerDivision < kSlowMicrosecondsPerDivision) ++code;
+  return code;
+}();
+
+}  // namespace
+
 std::int32_t MeasureElapsed(std::uint32_t& lastTick, std::uint32_t now) {
   const auto elapsed = static_cast<std::int32_t>(now - lastTick);  // modulo 2^32 across the wrap
   lastTick = now;
@@ -15,10 +31,10 @@ void RunDown(std::int32_t& countdownMs, std::int32_t elapsedMs) {
 }
 
 bool RefreshesEveryTick(int timeBaseIndex) {
-  // Indexes 7..10 are "100 mS" to "  1  S"; no selection (-1) has low bits 15.
-  return (timeBaseIndex & 0x0F) > 6;
+  // Taken as the frame carries it: no selection (-1) goes out as 15, slower than "  1  S".
+  return wire::FieldCode(timeBaseIndex, wire::kTimeBaseMask) >= kFirstSlowTimeBase;
 }
 
 bool ClearsForNoSignal(std::int32_t noSignalMs, int trigModeIndex, bool holdTicked) {
-  return noSignalMs == 0 && trigModeIndex != kTrigModeSingle && !holdTicked;
+  return noSignalMs == 0 && trigModeIndex != wire::kTriggerModeSingle && !holdTicked;
 }

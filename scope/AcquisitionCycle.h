@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "wire/TriggerModes.h"
+
 constexpr std::int32_t kNoSignalReloadMs = 300;  ///< no sample byte for this long: signal stopped
 constexpr std::int32_t kSendPeriodMs = 100;      ///< a control frame goes out this often
 constexpr std::int32_t kTrigLampReloadMs = 50;   ///< "Trg" stays lit this long after a frame start
 constexpr int kTimerIntervalMs = 20;
-constexpr int kTrigModeSingle = 2;  ///< index of "SINGLE" in the trigger mode list
 
 /// Milliseconds since the previous tick, modulo 2^32 taken as signed; stores now in lastTick.
 std::int32_t MeasureElapsed(std::uint32_t& lastTick, std::uint32_t now);

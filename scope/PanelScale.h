@@ -1,17 +1,15 @@
 #pragma once
 // What the panel's lists and sliders stand for on the screen: volts and seconds per division, the
 // levels of a division, the gain slider's factor and the trigger level's place, with their names.
-// Indexes are the lists' selected items, -1 when nothing is selected.
+// Indexes are the lists' selected items, -1 when nothing is selected. The values come from the
+// tables that both ends of the line share (wire/).
 
 #include <cstdint>
 #include <string_view>
 
-constexpr int kDivisionsAcross = 10;
-constexpr int kTimePositionsAcross = 250;  ///< sample positions across the 10 divisions
-constexpr int kMagnification = 5;          ///< "x5 Mag."
+constexpr int kMagnification = 5;  ///< "x5 Mag."
 /// Eight divisions span the screen's 250 levels: 31.25 levels, so a level is 0.032 division.
 constexpr int kMilliDivisionsPerLevel = 32;
-constexpr std::int32_t kCentreLevelRow = 125;  ///< the trigger slider's position of level 0
 
 /// The panel's settings that tell what the screen shows, as plain values.
 struct ChannelPanel {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scope/EngineeringText.h"
+#include "wire/TriggerModes.h"
 
 namespace {
 
@@ -81,10 +82,9 @@ void AppendDuration(FixedText& out, std::int64_t ms) {
 }  // namespace
 
 TriggerState TriggerStateOf(bool hold, int trigModeIndex, bool receiving, bool singleTaken) {
-  constexpr int kSingle = 2;
   if (hold) return TriggerState::Held;
   if (receiving) return TriggerState::Triggered;
-  if (trigModeIndex == kSingle && singleTaken) return TriggerState::SingleDone;
+  if (trigModeIndex == wire::kTriggerModeSingle && singleTaken) return TriggerState::SingleDone;
   return TriggerState::Waiting;
 }
 

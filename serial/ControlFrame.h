@@ -3,6 +3,9 @@
 
 #include "wire/ControlFrameLayout.h"
 
+/// The encoder's result, named without its namespace on KARU's side.
+using wire::ControlFrame;
+
 /// The panel as the control frame sees it. Indexes are the lists' selected items, -1 for none.
 struct PanelSnapshot {
   int RangeCh1Index;

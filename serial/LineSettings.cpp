@@ -82,7 +82,7 @@ bool ApplyLineSettings(int fd, const termios& lineState, const DeviceControlBloc
   line.c_cc[VTIME] = 0;
 
   speed_t standardCode{};
-  const bool standard = StandardSpeedCode(dcb.BaudRate, standardCode);
+  const bool standard = wire::StandardSpeedCode(dcb.BaudRate, standardCode);
   if (standard && cfsetspeed(&line, standardCode) != 0) return false;
   if (tcsetattr(fd, TCSANOW, &line) != 0) return false;
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "serial/NaturalOrder.h"
-#include "serial/SerialPort.h"
 
 namespace {
 
@@ -31,9 +30,4 @@ std::vector<std::string> ListSerialPortNames() {
             [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
   if (names.size() > kMaxListedPorts) names.resize(kMaxListedPorts);
   return names;
-}
-
-bool SerialPort::PortExists(std::string_view name) {
-  const std::vector<std::string> names = PresentSerialPortNames();
-  return std::find(names.begin(), names.end(), name) != names.end();
 }

@@ -2,9 +2,27 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr std::string_view kDeviceFolder = "/dev/";
+
+}  // namespace
+
 std::string_view PortNameOfEntry(std::string_view entry) {
-  if (entry.starts_with(kDeviceFolder)) entry.remove_prefix(kDeviceFolder.size());
-  return entry;
+  // A device path typed whole names the port it is the path of.
+  return PortNameOfDevicePath(entry);
+}
+
+std::string DevicePathOfPortName(std::string_view name) {
+  // Never cut: a shortened name would open another device than the one named, or none.
+  std::string path(kDeviceFolder);
+  path.append(name);
+  return path;
+}
+
+std::string_view PortNameOfDevicePath(std::string_view devicePath) {
+  if (devicePath.starts_with(kDeviceFolder)) devicePath.remove_prefix(kDeviceFolder.size());
+  return devicePath;
 }
 
 bool IsSafeDeviceName(std::string_view name) {

@@ -83,24 +83,13 @@ SerialPort::~SerialPort() {
 }
 
 bool SerialPort::SetPort(std::string_view name) {
-  // Never cut: a shortened name would open another device than the one named, or none.
-  DevicePath.assign(kDeviceFolder).append(PortNameOfEntry(name));
-  return true;
-}
-
-bool SerialPort::SetBaud(std::uint32_t baud) {
-  BaudRate = baud;
+  DevicePath = DevicePathOfPortName(PortNameOfEntry(name));
   return true;
 }
 
 bool SerialPort::SetBaudText(std::string_view text) {
   // A negative number wraps round, as the 32-bit integer it is read as.
   BaudRate = static_cast<std::uint32_t>(LeadingDecimal(text));
-  return true;
-}
-
-bool SerialPort::SetByteSize(std::uint8_t bits) {
-  ByteSize = bits;
   return true;
 }
 
@@ -111,18 +100,8 @@ bool SerialPort::SetByteSizeText(std::string_view text) {
   return true;
 }
 
-bool SerialPort::SetParity(std::uint8_t code) {
-  Parity = code;
-  return true;
-}
-
 bool SerialPort::SetParityText(std::string_view text) {
   return FindName(kParityCodes, text, Parity, &ParityCode::Name);
-}
-
-bool SerialPort::SetStopBits(std::uint8_t code) {
-  StopBits = code;
-  return true;
 }
 
 bool SerialPort::SetStopBitsText(std::string_view text) {
@@ -157,7 +136,7 @@ bool SerialPort::Open() {
   lastFailure_ = PortFailure::None;
 
   // Outside input must not reach anything but a device under /dev.
-  if (!IsSafeDeviceName(std::string_view(DevicePath).substr(kDeviceFolder.size()))) {
+  if (!IsSafeDeviceName(PortNameOfDevicePath(DevicePath))) {
     Fail(PortFailure::NotFound);
     return false;
   }

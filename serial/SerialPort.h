@@ -43,21 +43,14 @@ class SerialPort {
 
   /// DevicePath = "/dev/" + the whole port name; a leading "/dev/" of the name is taken off first.
   bool SetPort(std::string_view name);
-  bool SetBaud(std::uint32_t baud);
   bool SetBaudText(std::string_view text);
-  bool SetByteSize(std::uint8_t bits);
   bool SetByteSizeText(std::string_view text);
-  bool SetParity(std::uint8_t code);
   bool SetParityText(std::string_view text);
-  bool SetStopBits(std::uint8_t code);
   bool SetStopBitsText(std::string_view text);
   bool SetOutX(std::int8_t flag);
   bool SetInX(std::int8_t flag);
   bool SetXonChar(std::uint8_t c);
   bool SetXoffChar(std::uint8_t c);
-
-  /// Whether a serial port of that name exists; reads and changes nothing of the object.
-  static bool PortExists(std::string_view name);
 
   bool Open();
   void Close();

@@ -1,16 +1,11 @@
 #include "sim/ControlFrameParser.h"
 
-namespace {
-constexpr std::uint8_t kStart = 0xFF;
-constexpr std::uint8_t kEnd = 0x00;
-}  // namespace
-
 bool ControlFrameParser::Feed(std::uint8_t byte) {
   // Only byte 0 of a frame can be 0xFF, so a 0xFF always starts a new frame; one that arrives
   // inside a frame means the earlier frame was cut short.
-  if (byte == kStart) {
+  if (byte == wire::kStartCode) {
     if (filled_ > 0) ++ignored_;
-    frame_[0] = byte;
+    frame_[wire::kStartByte] = byte;
     filled_ = 1;
     return false;
   }
@@ -24,8 +19,8 @@ bool ControlFrameParser::Feed(std::uint8_t byte) {
 }
 
 bool ControlFrameParser::WellFormed() const {
-  for (std::size_t i = 1; i <= 4; ++i) {
-    if ((frame_[i] & 0x80) == 0) return false;
+  for (std::size_t i = wire::kFirstMarkedByte; i <= wire::kLastMarkedByte; ++i) {
+    if ((frame_[i] & wire::kMarkBit) == 0) return false;
   }
-  return frame_[10] == kEnd;
+  return frame_[wire::kEndByte] == wire::kEndCode;
 }

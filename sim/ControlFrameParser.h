@@ -7,6 +7,9 @@
 
 #include "wire/ControlFrameLayout.h"
 
+/// The frame as the parser hands it on, named without its namespace on the device's side.
+using wire::ControlFrame;
+
 class ControlFrameParser {
  public:
   /// Takes one byte; true when it completed a well-formed frame, which Frame() then holds.

@@ -23,7 +23,7 @@ std::size_t AppendChannel(ControlLogBuffer& buffer, std::size_t used, int number
 
 }  // namespace
 
-std::string_view FormatControlLogLine(SimTime at, const ControlFrame& frame,
+std::string_view FormatControlLogLine(SimTime at, const wire::ControlFrame& frame,
                                       ControlLogBuffer& buffer) {
   const long long ms = at.count() / 1000;
   std::size_t used = Append(buffer, 0, "%lld.%03lld", ms / 1000, ms % 1000);

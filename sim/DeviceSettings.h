@@ -7,6 +7,7 @@
 
 #include "sim/SimTime.h"
 #include "wire/ControlFrameLayout.h"
+#include "wire/TimeBases.h"
 
 enum class TriggerMode { Auto, Normal, Single };
 
@@ -32,13 +33,11 @@ constexpr DeviceSettings kPowerOnSettings{
     {{{5, false, 100, 0}, {5, false, 100, 0}}}, 1, 0, false, false, 0, 125};
 
 constexpr double kLevelsPerDivision = 31.25;  ///< 8 divisions span the 250 levels of the screen
-constexpr int kSamplesPerSweep = 250;         ///< samples per channel across 10 divisions
+constexpr int kSamplesPerSweep = wire::kSamplesPerSweep;  ///< samples per channel, 10 divisions
 constexpr int kCentrePosition = 100;
-constexpr int kMaxGainCode = 150;
-constexpr int kTriggerLevelCentreCode = 125;  ///< the level code of the screen's centre line
 
 /// Reads the fields of a frame; the caller has checked that it is well formed.
-DeviceSettings DecodeControlFrame(const ControlFrame& frame);
+DeviceSettings DecodeControlFrame(const wire::ControlFrame& frame);
 
 double VoltsPerDivision(int rangeCode);
 /// Time between two samples of one channel: a tenth of the sweep's 250 samples per 10 divisions.

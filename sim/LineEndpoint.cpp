@@ -75,7 +75,7 @@ OpenedLine OpenPseudoTerminal() {
 OpenedLine OpenSerialDevice(std::string_view name, std::uint32_t baud) {
   const std::string path = DevicePathOf(name);
   speed_t speed{};
-  if (!StandardSpeedCode(baud, speed)) {
+  if (!wire::StandardSpeedCode(baud, speed)) {
     return Failed("cannot open " + path + ": " + std::to_string(baud) +
                   " baud is not a speed that a serial device can be set to here");
   }

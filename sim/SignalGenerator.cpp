@@ -72,7 +72,7 @@ std::string_view WaveShapeName(WaveShape shape) {
   return "?";
 }
 
-double SignalVolts(const SignalSpec& signal, SimTime t, std::uint64_t noiseSeed) {
+double SignalVolts(const SignalShape& signal, SimTime t, std::uint64_t noiseSeed) {
   double unit;
   if (signal.Shape == WaveShape::Noise) {
     unit = NoiseAt(t, noiseSeed);
@@ -84,6 +84,6 @@ double SignalVolts(const SignalSpec& signal, SimTime t, std::uint64_t noiseSeed)
   return signal.OffsetV + signal.AmplitudeV * unit;
 }
 
-double SignalMeanVolts(const SignalSpec& signal) {
+double SignalMeanVolts(const SignalShape& signal) {
   return signal.OffsetV + (signal.Shape == WaveShape::Dc ? signal.AmplitudeV : 0.0);
 }

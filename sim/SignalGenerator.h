@@ -9,7 +9,8 @@
 
 enum class WaveShape { Sine, Square, Triangle, Sawtooth, Dc, Noise };
 
-struct SignalSpec {
+/// The shape of one test signal: its wave, how fast, how large and where it sits.
+struct SignalShape {
   WaveShape Shape;
   double FrequencyHz;  ///< not used by dc and noise
   double AmplitudeV;   ///< peak; dc is a constant of this many volts
@@ -21,7 +22,7 @@ std::string_view WaveShapeName(WaveShape shape);
 
 /// The input voltage at time t. Noise is a fixed function of t and the seed, so the trigger
 /// search and the frame that it starts see the same values.
-double SignalVolts(const SignalSpec& signal, SimTime t, std::uint64_t noiseSeed);
+double SignalVolts(const SignalShape& signal, SimTime t, std::uint64_t noiseSeed);
 
 /// The DC part of the signal, which AC coupling removes.
-double SignalMeanVolts(const SignalSpec& signal);
+double SignalMeanVolts(const SignalShape& signal);

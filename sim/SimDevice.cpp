@@ -3,7 +3,7 @@
 #include "sim/InputFrontEnd.h"
 #include "sim/Trigger.h"
 
-SimDevice::SimDevice(const SignalSpec& ch1, const SignalSpec& ch2, bool freeRunning)
+SimDevice::SimDevice(const SignalShape& ch1, const SignalShape& ch2, bool freeRunning)
     : signals_{ch1, ch2}, freeRunning_(freeRunning) {
   Arm(SimTime{0});
 }
@@ -106,7 +106,7 @@ void SimDevice::StartSending() {
 }
 
 double SimDevice::LevelOf(int channel, SimTime t) const {
-  const SignalSpec& signal = signals_[channel];
+  const SignalShape& signal = signals_[channel];
   return ScreenLevel(SignalVolts(signal, t, static_cast<std::uint64_t>(channel)),
                      SignalMeanVolts(signal), settings_.Channel[channel]);
 }

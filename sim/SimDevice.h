@@ -27,7 +27,7 @@ constexpr SimTime kMaxTriggerLookBack = std::chrono::seconds{1};
 
 class SimDevice {
  public:
-  SimDevice(const SignalSpec& ch1, const SignalSpec& ch2, bool freeRunning = false);
+  SimDevice(const SignalShape& ch1, const SignalShape& ch2, bool freeRunning = false);
 
   /// Takes the settings of a control frame that arrived at `now`. A new time base, entering
   /// SINGLE, or the reset request in SINGLE drop the frame in progress and re-arm.
@@ -56,7 +56,7 @@ class SimDevice {
   double LevelOf(int channel, SimTime t) const;
   std::uint8_t ByteOf(const FramePlan& plan, int index) const;
 
-  std::array<SignalSpec, 2> signals_;
+  std::array<SignalShape, 2> signals_;
   bool freeRunning_;
   DeviceSettings settings_ = kPowerOnSettings;
 

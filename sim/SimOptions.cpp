@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "cli/OptionReader.h"
+
 namespace {
 
 constexpr std::string_view kHelp =
@@ -50,13 +52,6 @@ std::optional<double> ParseNumber(std::string_view text) {
   return value;
 }
 
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '\'').append(text).append(1, '\'');
-  return quoted;
-}
-
 // Applies one option and its value; returns an error text, empty on success.
 std::string ApplyOption(SimOptions& options, std::string_view name, std::string_view value) {
   if (name == "--device") {
@@ -73,19 +68,19 @@ std::string ApplyOption(SimOptions& options, std::string_view name, std::string_
     std::uint32_t baud = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), baud);
     if (ec != std::errc{} || end != value.data() + value.size() || baud == 0) {
-      return "--baud needs a whole number of baud above 0, not " + Quoted(value);
+      return "--baud needs a whole number of baud above 0, not " + cli::Quoted(value);
     }
     options.Baud = baud;
     return {};
   }
   for (int ch = 0; ch < 2; ++ch) {
     const std::string prefix = "--ch" + std::to_string(ch + 1);
-    SignalSpec& signal = options.Signal[ch];
+    SignalShape& signal = options.Signal[ch];
     if (name == prefix) {
       const auto shape = WaveShapeFromName(value);
       if (!shape) {
         return prefix + " needs one of sine, square, triangle, sawtooth, dc, noise, not " +
-               Quoted(value);
+               cli::Quoted(value);
       }
       signal.Shape = *shape;
       return {};
@@ -95,14 +90,14 @@ std::string ApplyOption(SimOptions& options, std::string_view name, std::string_
     const bool offset = name == prefix + "-offset";
     if (!freq && !amp && !offset) continue;
     const auto number = ParseNumber(value);
-    if (!number) return std::string(name) + " needs a number, not " + Quoted(value);
+    if (!number) return std::string(name) + " needs a number, not " + cli::Quoted(value);
     if ((freq || amp) && *number < 0) {
-      return std::string(name) + " must not be negative, not " + Quoted(value);
+      return std::string(name) + " must not be negative, not " + cli::Quoted(value);
     }
     (freq ? signal.FrequencyHz : amp ? signal.AmplitudeV : signal.OffsetV) = *number;
     return {};
   }
-  return "unknown option " + Quoted(name);
+  return "unknown option " + cli::Quoted(name);
 }
 
 bool TakesValue(std::string_view name) {
@@ -118,37 +113,19 @@ bool TakesValue(std::string_view name) {
 
 ParsedOptions ParseSimOptions(std::span<const std::string_view> args) {
   ParsedOptions parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view name = args[i];
-    if (name == "-h" || name == "--help") {
-      parsed.Options.Help = true;
-      continue;
-    }
-    if (name == "--free-run") {
-      parsed.Options.FreeRunning = true;
-      continue;
-    }
-    std::string_view value;
-    bool haveValue = false;
-    if (const auto eq = name.find('='); name.starts_with("--") && eq != std::string_view::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      haveValue = true;
-    }
-    if (!TakesValue(name)) {
-      parsed.Error = "unknown option " + Quoted(name);
-      return parsed;
-    }
-    if (!haveValue) {
-      if (i + 1 >= args.size()) {
-        parsed.Error = std::string(name) + " needs a value";
-        return parsed;
-      }
-      value = args[++i];
-    }
-    parsed.Error = ApplyOption(parsed.Options, name, value);
-    if (!parsed.Error.empty()) return parsed;
-  }
+  SimOptions& options = parsed.Options;
+  const cli::OptionHandlers handlers{
+      .SetFlag =
+          [&options](std::string_view name) {
+            if (name == "-h" || name == "--help") return options.Help = true;
+            if (name == "--free-run") return options.FreeRunning = true;
+            return false;
+          },
+      .TakesValue = TakesValue,
+      .Apply = [&options](std::string_view name,
+                          std::string_view value) { return ApplyOption(options, name, value); },
+  };
+  parsed.Error = cli::ReadOptions(args, handlers);
   return parsed;
 }
 

@@ -14,7 +14,7 @@ constexpr std::uint32_t kDefaultBaud = 57600;
 struct SimOptions {
   std::string Device;  ///< empty: make a pseudo-terminal
   std::uint32_t Baud = kDefaultBaud;
-  std::array<SignalSpec, 2> Signal{
+  std::array<SignalShape, 2> Signal{
       {{WaveShape::Sine, 1000.0, 1.0, 0.0}, {WaveShape::Square, 250.0, 0.5, 0.0}}};
   std::string LogPath;       ///< empty: no log; "-": standard error
   bool FreeRunning = false;  ///< frames back to back at the line rate, trigger and time base aside

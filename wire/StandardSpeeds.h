@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace wire {
+
 /// The termios code of a standard speed; false for a speed without one.
 inline bool StandardSpeedCode(std::uint32_t baud, speed_t& code) {
   struct Entry {
@@ -29,3 +31,5 @@ inline bool StandardSpeedCode(std::uint32_t baud, speed_t& code) {
   }
   return false;
 }
+
+}  // namespace wire

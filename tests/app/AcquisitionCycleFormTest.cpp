@@ -35,7 +35,7 @@ class AcquisitionCycleFormTest : public FormTest {
     WriteSettings("[CommPort]\nPortNo=" + device.PortName() + "\n");
     MakeForm();
     form->Timer1->stop();  // only the ticks the test drives
-    ASSERT_EQ(form->SerialPort.Opened, 1);
+    ASSERT_EQ(form->Instrument.Port().Opened, 1);
   }
 
   /// Advances the clock by ms and runs one tick.
@@ -55,10 +55,10 @@ class AcquisitionCycleFormTest : public FormTest {
     device.Send(bytes);
     const auto deadline = std::chrono::steady_clock::now() + kDataTimeout;
     int waiting = 0;
-    while (ioctl(form->SerialPort.Handle, FIONREAD, &waiting) == 0 &&
+    while (ioctl(form->Instrument.Port().Handle, FIONREAD, &waiting) == 0 &&
            waiting < static_cast<int>(bytes.size()) &&
            std::chrono::steady_clock::now() < deadline) {
-      pollfd entry{form->SerialPort.Handle, POLLIN, 0};
+      pollfd entry{form->Instrument.Port().Handle, POLLIN, 0};
       poll(&entry, 1, 10);
     }
     ASSERT_GE(waiting, static_cast<int>(bytes.size()));
@@ -76,9 +76,9 @@ class AcquisitionCycleFormTest : public FormTest {
 
   /// Ten samples of channel 1 at +50 (row 75), drawn on the screen.
   void ShowTrace() {
-    for (int slot = 0; slot < 10; ++slot) form->SampleStore.Ch1.Samples[slot] = 50;
-    form->SampleStore.Ch1.LastIndex = 10;
-    form->SampleStore.Ch2.LastIndex = 10;
+    for (int slot = 0; slot < 10; ++slot) form->Instrument.Samples().Ch1.Samples[slot] = 50;
+    form->Instrument.Samples().Ch1.LastIndex = 10;
+    form->Instrument.Samples().Ch2.LastIndex = 10;
     form->RefreshScreen();
     ASSERT_EQ(PixelAt(kTracePixel), form->ColorCH1Pen);
   }
@@ -91,10 +91,10 @@ TEST_F(AcquisitionCycleFormTest, FirstTickSendsOneFrameAndCountsNoTime) {
   form->Timer1Timer(nullptr);
 
   EXPECT_EQ(device.Receive(kFrameBytes), kDefaultFrame);
-  EXPECT_EQ(form->NoSignalMs, 0);
-  EXPECT_EQ(form->SendCountdownMs, 100);
-  EXPECT_EQ(form->TrigLampMs, 0);
-  EXPECT_EQ(LastTick, kUpTimeMs);
+  EXPECT_EQ(form->Instrument.Countdowns().NoSignalMs, 0);
+  EXPECT_EQ(form->Instrument.Countdowns().SendCountdownMs, 100);
+  EXPECT_EQ(form->Instrument.Countdowns().TrigLampMs, 0);
+  EXPECT_EQ(form->Instrument.Countdowns().LastTick, kUpTimeMs);
   EXPECT_TRUE(device.NothingReceived());
 }
 
@@ -102,43 +102,43 @@ TEST_F(AcquisitionCycleFormTest, ControlFrameGoesOutAtEveryFifthTwentyMillisecon
   FirstTick();
   for (int tick = 1; tick <= 4; ++tick) {
     Tick();
-    EXPECT_EQ(form->SendCountdownMs, 100 - 20 * tick);
+    EXPECT_EQ(form->Instrument.Countdowns().SendCountdownMs, 100 - 20 * tick);
     EXPECT_TRUE(device.NothingReceived()) << "tick " << tick;
   }
   Tick();
-  EXPECT_EQ(form->SendCountdownMs, 100);
+  EXPECT_EQ(form->Instrument.Countdowns().SendCountdownMs, 100);
   EXPECT_EQ(device.Receive(kFrameBytes), kDefaultFrame);
 }
 
 TEST_F(AcquisitionCycleFormTest, LateTickRunsNoSignalOutAndClearsInTheSameTick) {
   FirstTick();
   ShowTrace();
-  form->NoSignalMs = 20;
+  form->Instrument.Countdowns().NoSignalMs = 20;
 
   Tick(30);
-  EXPECT_EQ(form->NoSignalMs, 0);
-  EXPECT_EQ(form->SampleStore.Ch1.LastIndex, 0);
-  EXPECT_EQ(form->SampleStore.Ch2.LastIndex, 0);
+  EXPECT_EQ(form->Instrument.Countdowns().NoSignalMs, 0);
+  EXPECT_EQ(form->Instrument.Samples().Ch1.LastIndex, 0);
+  EXPECT_EQ(form->Instrument.Samples().Ch2.LastIndex, 0);
   EXPECT_EQ(PixelAt(kTracePixel), form->ColorScreen);
 }
 
 TEST_F(AcquisitionCycleFormTest, CountdownsRunOnMeasuredTimeAcrossTheCounterWrap) {
   FirstTick();
-  LastTick = 0xFFFFFFF6u;
+  form->Instrument.Countdowns().LastTick = 0xFFFFFFF6u;
   clock.now = 0x0000000Au;  // 20 ms later, past the wrap
-  form->NoSignalMs = 300;
+  form->Instrument.Countdowns().NoSignalMs = 300;
   form->Timer1Timer(nullptr);
-  EXPECT_EQ(form->NoSignalMs, 280);
-  EXPECT_EQ(form->SendCountdownMs, 80);
+  EXPECT_EQ(form->Instrument.Countdowns().NoSignalMs, 280);
+  EXPECT_EQ(form->Instrument.Countdowns().SendCountdownMs, 80);
 }
 
 TEST_F(AcquisitionCycleFormTest, TrgLampLightsAtTheTickAfterAFrameStartAndGoesOutAfter50ms) {
   FirstTick();
   DeviceSends({0xFF});
   Tick();
-  EXPECT_EQ(form->TrigLampMs, 50);
+  EXPECT_EQ(form->Instrument.Countdowns().TrigLampMs, 50);
   EXPECT_FALSE(form->RB_TRGD->isChecked());
-  EXPECT_EQ(form->NoSignalMs, 0);  // a frame start alone is no sign of a signal
+  EXPECT_EQ(form->Instrument.Countdowns().NoSignalMs, 0);  // a frame start alone is no sign of a signal
 
   Tick();
   EXPECT_TRUE(form->RB_TRGD->isChecked());
@@ -161,14 +161,14 @@ TEST_F(AcquisitionCycleFormTest, ReceivedFrameIsStoredAndDrawn) {
   DeviceSends(frame);
 
   Tick();
-  EXPECT_EQ(form->SampleStore.Ch1.Samples[0], 50);
-  EXPECT_EQ(form->SampleStore.Ch1.Samples[99], 50);
-  EXPECT_EQ(form->SampleStore.Ch2.Samples[99], -30);
-  EXPECT_EQ(form->SampleStore.Ch1.Samples[100], -128);  // the frame end lands as a sample
-  EXPECT_EQ(form->SampleStore.Ch1.LastIndex, 100);
-  EXPECT_EQ(form->SampleStore.Ch2.LastIndex, 99);
-  EXPECT_EQ(form->NoSignalMs, 300);
-  EXPECT_EQ(Receive.RxIndex, 201);
+  EXPECT_EQ(form->Instrument.Samples().Ch1.Samples[0], 50);
+  EXPECT_EQ(form->Instrument.Samples().Ch1.Samples[99], 50);
+  EXPECT_EQ(form->Instrument.Samples().Ch2.Samples[99], -30);
+  EXPECT_EQ(form->Instrument.Samples().Ch1.Samples[100], -128);  // the frame end lands as a sample
+  EXPECT_EQ(form->Instrument.Samples().Ch1.LastIndex, 100);
+  EXPECT_EQ(form->Instrument.Samples().Ch2.LastIndex, 99);
+  EXPECT_EQ(form->Instrument.Countdowns().NoSignalMs, 300);
+  EXPECT_EQ(form->Instrument.Receive().RxIndex, 201);
 
   EXPECT_EQ(PixelAt({100, 125 - 50}), form->ColorCH1Pen);
   EXPECT_EQ(PixelAt({100, 125 + 30}), form->ColorCH2Pen);
@@ -203,7 +203,7 @@ TEST_P(NoSignalClearTest, ScreenIsClearedForLackOfSignalOnlyInAutoAndNormWithout
   ShowTrace();
 
   for (int tick = 0; tick < 20; ++tick) Tick();
-  EXPECT_EQ(form->SampleStore.Ch1.LastIndex, row.cleared ? 0 : 10);
+  EXPECT_EQ(form->Instrument.Samples().Ch1.LastIndex, row.cleared ? 0 : 10);
   EXPECT_EQ(PixelAt(kTracePixel), row.cleared ? form->ColorScreen : form->ColorCH1Pen);
 }
 
@@ -234,7 +234,7 @@ TEST_P(EveryTickRefreshTest, SlowTimeBasesRedrawTheScreenAtEveryTick) {
   const RefreshCase& row = GetParam();
   FirstTick();
   form->CB_TMDIV->SetItemIndex(row.timeBase);
-  form->NoSignalMs = 300;  // a signal is present: no clear
+  form->Instrument.Countdowns().NoSignalMs = 300;  // a signal is present: no clear
   PaintMarkerOverScreen();
 
   Tick();
@@ -302,7 +302,7 @@ TEST_F(AcquisitionCycleFormTest, PanelChangesReachTheNextControlFrame) {
   const std::vector<std::uint8_t> second = device.Receive(kFrameBytes);
   ASSERT_EQ(second.size(), kFrameBytes);
   EXPECT_EQ(second[4], 0x82);  // the request went out once
-  EXPECT_FALSE(form->ResetPending);
+  EXPECT_FALSE(form->ReadPanel().ResetPending);
 }
 
 }  // namespace

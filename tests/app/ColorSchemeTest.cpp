@@ -41,11 +41,11 @@ constexpr std::uint32_t kMarker = 0x00ABCDEF;  ///< painted over the screen to s
 /// Ten samples per channel: channel 1 flat at +50 (row 75), channel 2 at -50 (row 175).
 void PutFlatTraces(TForm1& window) {
   for (int slot = 0; slot < 10; ++slot) {
-    window.SampleStore.Ch1.Samples[slot] = 50;
-    window.SampleStore.Ch2.Samples[slot] = -50;
+    window.Instrument.Samples().Ch1.Samples[slot] = 50;
+    window.Instrument.Samples().Ch2.Samples[slot] = -50;
   }
-  window.SampleStore.Ch1.LastIndex = 10;
-  window.SampleStore.Ch2.LastIndex = 10;
+  window.Instrument.Samples().Ch1.LastIndex = 10;
+  window.Instrument.Samples().Ch2.LastIndex = 10;
   window.CB_VMODE->SetItemIndex(2);  // BOTH
 }
 constexpr QPoint kCh1TracePixel{5, 75};
@@ -93,7 +93,7 @@ TEST_F(ColorSchemeTest, ApplyColorsPaintsEachColourOnItsOwnControlsOnly) {
 
   for (const TrackBar* bar : {window.TB_TRGL, window.TB_OFS1, window.TB_GAIN1, window.TB_OFS2,
                               window.TB_GAIN2, window.TB_HX5}) {
-    EXPECT_EQ(bar->Frequency(), 10) << bar->objectName().toStdString();
+    EXPECT_EQ(bar->tickInterval(), 10) << bar->objectName().toStdString();
   }
 }
 

@@ -19,7 +19,6 @@ constexpr char kSettingsWithPort[] = "[CommPort]\nPortNo=ttyKARU8\nBaud=9600\n";
 class CommandLineFormTest : public FormTest {
  protected:
   void TearDown() override {
-    RunCommandLine() = CommandLine{};
     if (savedConfigHome) {
       setenv("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
     } else {
@@ -36,13 +35,14 @@ class CommandLineFormTest : public FormTest {
 
 TEST_F(CommandLineFormTest, PortAndBaudStandInForTheFileAndAreSavedAtClose) {
   WriteSettings(kSettingsWithPort);
-  RunCommandLine().Port = "ttyKARU7";
-  RunCommandLine().Baud = "38400";
-  TForm1& window = MakeForm();
+  CommandLine options;
+  options.Port = "ttyKARU7";
+  options.Baud = "38400";
+  TForm1& window = MakeForm(options);
 
   EXPECT_EQ(window.ComboBox1->Text().toStdString(), "ttyKARU7");
   EXPECT_EQ(window.CB_Br1->Text().toStdString(), "38400");
-  EXPECT_EQ(window.SerialPort.BaudRate, 38400u);  // the port tried is the one given
+  EXPECT_EQ(window.Instrument.Port().BaudRate, 38400u);  // the port tried is the one given
   EXPECT_EQ(shown.size(), 2u);                    // its NG report, as for a port from the file
 
   ASSERT_TRUE(window.close());
@@ -53,8 +53,9 @@ TEST_F(CommandLineFormTest, PortAndBaudStandInForTheFileAndAreSavedAtClose) {
 
 TEST_F(CommandLineFormTest, OneOptionLeavesTheOtherValueToTheFile) {
   WriteSettings(kSettingsWithPort);
-  RunCommandLine().Baud = "19200";
-  TForm1& window = MakeForm();
+  CommandLine options;
+  options.Baud = "19200";
+  TForm1& window = MakeForm(options);
 
   EXPECT_EQ(window.ComboBox1->Text().toStdString(), "ttyKARU8");
   EXPECT_EQ(window.CB_Br1->Text().toStdString(), "19200");
@@ -63,8 +64,9 @@ TEST_F(CommandLineFormTest, OneOptionLeavesTheOtherValueToTheFile) {
 TEST_F(CommandLineFormTest, GivenSettingsFileIsReadAndWrittenWithItsFoldersMade) {
   WriteSettings(kSettingsWithPort);  // beside the program: not read
   const std::filesystem::path given = folder / "profiles" / "bench" / "k.ini";
-  RunCommandLine().SettingsFile = given.string();
-  TForm1& window = MakeForm();
+  CommandLine options;
+  options.SettingsFile = given.string();
+  TForm1& window = MakeForm(options);
 
   EXPECT_EQ(window.IniFileName, given.string());
   EXPECT_EQ(window.ComboBox1->Text().toStdString(), "COM1");  // the default: no file there yet

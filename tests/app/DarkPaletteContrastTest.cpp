@@ -225,7 +225,6 @@ class DarkDesktopLookTest : public FormTest {
  protected:
   TForm1& BuildAgain() {
     form.reset();
-    ResetReceivePath();
     return MakeForm();
   }
 };

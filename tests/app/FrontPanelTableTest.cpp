@@ -302,7 +302,7 @@ const char* KindClass(Kind kind) {
 QString ShownText(const ControlRow& row, QWidget* widget, TForm1& form) {
   switch (row.kind) {
     case Kind::Panel:
-      return static_cast<Panel*>(widget)->Caption();
+      return widget->windowTitle();
     case Kind::GroupBox:
       return static_cast<QGroupBox*>(widget)->title();
     case Kind::StaticText:
@@ -381,11 +381,11 @@ void ExpectDescribedControl(const ControlRow& row, TForm1& form) {
   if (row.bar) {
     auto* bar = static_cast<TrackBar*>(widget);
     EXPECT_EQ(bar->orientation(), row.bar->orientation);
-    EXPECT_EQ(bar->Min(), row.bar->minimum);
+    EXPECT_EQ(bar->minimum(), row.bar->minimum);
     EXPECT_EQ(bar->Max(), row.bar->maximum);
     EXPECT_EQ(bar->pageStep(), row.bar->pageStep);
     EXPECT_EQ(bar->singleStep(), 1);
-    EXPECT_EQ(bar->Frequency(), 10);
+    EXPECT_EQ(bar->tickInterval(), 10);
     EXPECT_EQ(bar->tickPosition(),
               row.bar->orientation == Qt::Vertical ? QSlider::TicksLeft : QSlider::TicksAbove);
   }

@@ -30,11 +30,11 @@ class PanelHandlersTest : public FormTest {
   /// A falling ramp on channel 1 and a rising one on channel 2, so that every view of them differs.
   void HoldSamples(TForm1& window) {
     for (int i = 0; i < kSlotsPerChannel; ++i) {
-      window.SampleStore.Ch1.Samples[i] = 60 - (i % 120);
-      window.SampleStore.Ch2.Samples[i] = (i % 80) - 40;
+      window.Instrument.Samples().Ch1.Samples[i] = 60 - (i % 120);
+      window.Instrument.Samples().Ch2.Samples[i] = (i % 80) - 40;
     }
-    window.SampleStore.Ch1.LastIndex = 249;
-    window.SampleStore.Ch2.LastIndex = 249;
+    window.Instrument.Samples().Ch1.LastIndex = 249;
+    window.Instrument.Samples().Ch2.LastIndex = 249;
   }
 
   /// The screen as the renderer draws it for the held samples in the given view; with no view,
@@ -45,7 +45,7 @@ class PanelHandlersTest : public FormTest {
                               window.ColorCH2Pen};
     RenderGrid(*picture, colors);
     if (view) {
-      SampleStore copy = window.SampleStore;
+      SampleStore copy = window.Instrument.Samples();
       RenderTraces(*picture, copy, *view, colors);
     }
     return picture;
@@ -120,7 +120,7 @@ TEST_F(PanelHandlersTest, ResClearsTheScreenAndTheNextControlFrameAloneCarriesTh
 
   QTest::mouseClick(window.PB_RES, Qt::LeftButton);
   EXPECT_TRUE(Same(window.Image1->Picture(), *Expected(window, nullptr)));
-  EXPECT_TRUE(window.ResetPending);
+  EXPECT_TRUE(window.ReadPanel().ResetPending);
   EXPECT_EQ(QApplication::focusWidget(), window.PanelBezel);
 
   window.Timer1Timer(window.Timer1);  // the first tick sends at once
@@ -133,7 +133,7 @@ TEST_F(PanelHandlersTest, ResClearsTheScreenAndTheNextControlFrameAloneCarriesTh
   EXPECT_EQ(sent[4] & kResetBit, kResetBit);
   EXPECT_EQ(sent[kFrameSize + 4] & kResetBit, 0);
   EXPECT_EQ(sent[4] & ~kResetBit, sent[kFrameSize + 4]);  // nothing else differs
-  EXPECT_FALSE(window.ResetPending);
+  EXPECT_FALSE(window.ReadPanel().ResetPending);
 }
 
 struct ModeCase {

@@ -45,17 +45,17 @@ class PortHandlingTest : public FormTest {
 TEST_F(PortHandlingTest, StartUpOnAPortThatOpensIsSilentAndSoIsOpenPortWithoutReport) {
   TForm1& window = MakeFormOn(device.PortName());
   EXPECT_TRUE(shown.empty());
-  EXPECT_EQ(window.SerialPort.Opened, 1);
+  EXPECT_EQ(window.Instrument.Port().Opened, 1);
 
   window.OpenPort(false);
   EXPECT_TRUE(shown.empty());
-  EXPECT_EQ(window.SerialPort.Opened, 1);
+  EXPECT_EQ(window.Instrument.Port().Opened, 1);
 }
 
 TEST_F(PortHandlingTest, APortThatDoesNotOpenBeepsThenShowsNgEvenWithoutReport) {
   TForm1& window = MakeFormOn(kMissingPort);
   EXPECT_EQ(shown, (std::vector<std::string>{"beep", kNg}));
-  EXPECT_EQ(window.SerialPort.Opened, 0);
+  EXPECT_EQ(window.Instrument.Port().Opened, 0);
 
   shown.clear();
   window.OpenPort(false);
@@ -92,7 +92,7 @@ class PortEntryTest : public PortHandlingTest, public testing::WithParamInterfac
     PortHandlingTest::SetUp();
     ASSERT_TRUE(other.Ready());
     TForm1& window = MakeFormOn(device.PortName());
-    ASSERT_EQ(window.SerialPort.Opened, 1);
+    ASSERT_EQ(window.Instrument.Port().Opened, 1);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -159,8 +159,8 @@ TEST_P(PortEntryTest, EachTakenEntryReopensOnceAndReportsOnce) {
   EXPECT_EQ(box->Text(), Expand(GetParam().shownAfter));
   if (!GetParam().reports.empty()) {
     // After a taken change the boxes show what the port was last opened with.
-    EXPECT_EQ(form->ComboBox1->Text().toStdString(), form->SerialPort.DevicePath.substr(5));
-    EXPECT_EQ(form->CB_Br1->Text(), QString::number(form->SerialPort.BaudRate));
+    EXPECT_EQ(form->ComboBox1->Text().toStdString(), form->Instrument.Port().DevicePath.substr(5));
+    EXPECT_EQ(form->CB_Br1->Text(), QString::number(form->Instrument.Port().BaudRate));
   }
 }
 
@@ -244,14 +244,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PortHandlingTest, AfterAHangUpTheSameEntryOpensAgain) {
   TForm1& window = MakeFormOn(device.PortName());
-  ASSERT_EQ(window.SerialPort.Opened, 1);
+  ASSERT_EQ(window.Instrument.Port().Opened, 1);
   QTest::keyClick(window.ComboBox1, Qt::Key_Return);  // the port in use: nothing happens
   EXPECT_TRUE(shown.empty());
 
   device.HangUp();
   window.Poll();  // the next tick reads, and sees the hang-up
-  EXPECT_TRUE(window.SerialPort.HungUp());
-  EXPECT_EQ(window.SerialPort.Handle, SerialPort::kInvalidHandle);
+  EXPECT_TRUE(window.Instrument.Port().HungUp());
+  EXPECT_EQ(window.Instrument.Port().Handle, SerialPort::kInvalidHandle);
   QTest::keyClick(window.ComboBox1, Qt::Key_Return);          // no longer in use: it is tried again
   EXPECT_EQ(shown, (std::vector<std::string>{"beep", kNg}));  // the pseudo-terminal is gone
 }
@@ -273,7 +273,7 @@ TEST_F(PortHandlingTest, ALongLinkNameIsOpenedAndSavedWhole) {
   QTest::keyClicks(window.ComboBox1, QString::fromStdString("/dev/" + link.PortName()));
   QTest::keyClick(window.ComboBox1, Qt::Key_Return);
   EXPECT_EQ(shown, (std::vector<std::string>{"beep", kOk}));
-  EXPECT_EQ(window.SerialPort.DevicePath, "/dev/" + link.PortName());
+  EXPECT_EQ(window.Instrument.Port().DevicePath, "/dev/" + link.PortName());
   EXPECT_EQ(window.ComboBox1->Text().toStdString(), link.PortName());
   ASSERT_TRUE(window.close());
   const std::string saved = ReadSettings();
@@ -284,8 +284,8 @@ TEST_F(PortHandlingTest, ALongLinkNameIsOpenedAndSavedWhole) {
   form.reset();
   TForm1& again = MakeForm();
   EXPECT_TRUE(shown.empty());
-  EXPECT_EQ(again.SerialPort.Opened, 1);
-  EXPECT_EQ(again.SerialPort.DevicePath, "/dev/" + link.PortName());
+  EXPECT_EQ(again.Instrument.Port().Opened, 1);
+  EXPECT_EQ(again.Instrument.Port().DevicePath, "/dev/" + link.PortName());
 }
 
 // Each failed open writes one line on standard error: the device, why, and what to do.
@@ -317,7 +317,7 @@ TEST_P(FailureLineTest, NamesTheDeviceTheCauseAndWhatToDo) {
   SerialPort holder;
   if (GetParam().heldElsewhere) {
     holder.SetPort(device.PortName());
-    holder.SetBaud(57600);
+    holder.SetBaudText("57600");
     ASSERT_TRUE(holder.Open());
   }
   WriteSettings("[CommPort]\nPortNo=" + port + "\nBaud=" + GetParam().baud + "\n");
@@ -325,7 +325,7 @@ TEST_P(FailureLineTest, NamesTheDeviceTheCauseAndWhatToDo) {
   TForm1& window = MakeForm();
   const std::string errors = testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(window.SerialPort.Opened, 0);
+  EXPECT_EQ(window.Instrument.Port().Opened, 0);
   EXPECT_EQ(shown, (std::vector<std::string>{"beep", kNg}));  // the box keeps its text
   EXPECT_EQ(errors, "karu: /dev/" + port + ": " + GetParam().cause + "\n");
 }
@@ -372,8 +372,8 @@ TEST_F(PortHandlingTest, TextsSetByTheProgramOpenNothing) {
   window.CB_Br1->SetText(QStringLiteral("abc"));
 
   EXPECT_TRUE(shown.empty());
-  EXPECT_EQ(window.SerialPort.Opened, 1);
-  EXPECT_EQ(window.SerialPort.Dcb.BaudRate, 57600u);
+  EXPECT_EQ(window.Instrument.Port().Opened, 1);
+  EXPECT_EQ(window.Instrument.Port().Dcb.BaudRate, 57600u);
 }
 
 TEST_F(PortHandlingTest, RefillingThePortListKeepsTheTextAndTheOpenPort) {
@@ -385,7 +385,7 @@ TEST_F(PortHandlingTest, RefillingThePortListKeepsTheTextAndTheOpenPort) {
   EXPECT_LE(window.ComboBox1->count(), 20);
   EXPECT_EQ(window.ComboBox1->findText(QStringLiteral("ttyKARU1")), -1);  // the list is refilled
   EXPECT_TRUE(shown.empty());
-  EXPECT_EQ(window.SerialPort.Opened, 1);
+  EXPECT_EQ(window.Instrument.Port().Opened, 1);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "app/MenuHooks.h"
-#include "app/ScopePanelReading.h"
+#include "app/PanelView.h"
 #include "app/ScreenMenu.h"
 #include "scope/AcquisitionCycle.h"
 #include "scope/OverlayRenderer.h"
@@ -60,22 +60,22 @@ std::string ReadFile(const std::filesystem::path& path) {
 void PutKnownFrame(TForm1& window) {
   const std::int32_t ch1[] = {0, 25, 50, -25, -128, 127};
   const std::int32_t ch2[] = {10, -10, 31};
-  for (int i = 0; i < 6; ++i) window.SampleStore.Ch1.Samples[i] = ch1[i];
-  for (int i = 0; i < 3; ++i) window.SampleStore.Ch2.Samples[i] = ch2[i];
-  window.SampleStore.Ch1.LastIndex = 6;
-  window.SampleStore.Ch2.LastIndex = 3;
-  window.NoSignalMs = kNoSignalReloadMs;  // just arrived; the fake clock keeps it so
+  for (int i = 0; i < 6; ++i) window.Instrument.Samples().Ch1.Samples[i] = ch1[i];
+  for (int i = 0; i < 3; ++i) window.Instrument.Samples().Ch2.Samples[i] = ch2[i];
+  window.Instrument.Samples().Ch1.LastIndex = 6;
+  window.Instrument.Samples().Ch2.LastIndex = 3;
+  window.Instrument.Countdowns().NoSignalMs = kNoSignalReloadMs;  // just arrived; the fake clock keeps it so
 }
 
 /// Sloped traces that differ with `shift`, so that piled pictures differ from single ones.
 void PutSlopes(TForm1& window, int shift) {
   for (int slot = 0; slot < 250; ++slot) {
-    window.SampleStore.Ch1.Samples[slot] = (slot + shift) % 200 - 100;
-    window.SampleStore.Ch2.Samples[slot] = 100 - (slot * 2 + shift) % 200;
+    window.Instrument.Samples().Ch1.Samples[slot] = (slot + shift) % 200 - 100;
+    window.Instrument.Samples().Ch2.Samples[slot] = 100 - (slot * 2 + shift) % 200;
   }
-  window.SampleStore.Ch1.LastIndex = 249;
-  window.SampleStore.Ch2.LastIndex = 249;
-  window.NoSignalMs = kNoSignalReloadMs;
+  window.Instrument.Samples().Ch1.LastIndex = 249;
+  window.Instrument.Samples().Ch2.LastIndex = 249;
+  window.Instrument.Countdowns().NoSignalMs = kNoSignalReloadMs;
 }
 
 /// How many pixels of the image have the colour (0x00BBGGRR).
@@ -403,7 +403,7 @@ TEST_F(ScreenMenuTest, TicksReadFromTheFileShowFromTheFirstPicture) {
   EXPECT_TRUE(Item(kReadouts)->isChecked());
   EXPECT_FALSE(Item(kMeasurements)->isChecked());
   // The strips say what the panel and the port say: the port did not open, for want of a device.
-  ASSERT_EQ(window.SerialPort.LastFailure(), PortFailure::NotFound);
+  ASSERT_EQ(window.Instrument.Port().LastFailure(), PortFailure::NotFound);
   ReadoutTexts texts;
   MakeReadouts(ReadScopePanel(window), TriggerState::Waiting,
                {"COM1", 57600, LineState::NotOpen, OpenCause::NotFound, 0}, texts);

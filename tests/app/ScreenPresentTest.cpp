@@ -163,9 +163,9 @@ class ScreenPresentTest : public FormTest {
 
   /// Channel 1 flat at `level` over the first `count` slots; channel 2 empty.
   void Trace(int level, int count) {
-    for (int slot = 0; slot < count; ++slot) form->SampleStore.Ch1.Samples[slot] = level;
-    form->SampleStore.Ch1.LastIndex = count;
-    form->SampleStore.Ch2.LastIndex = 0;
+    for (int slot = 0; slot < count; ++slot) form->Instrument.Samples().Ch1.Samples[slot] = level;
+    form->Instrument.Samples().Ch1.LastIndex = count;
+    form->Instrument.Samples().Ch2.LastIndex = 0;
   }
 
   std::unique_ptr<PresentRecorder> recorder;
@@ -175,7 +175,7 @@ TEST_F(ScreenPresentTest, TheScreenAndTheLampGoStraightToTheServerOnlyOnX11) {
   const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
   EXPECT_EQ(X11Presenter::Available(), x11);
   EXPECT_EQ(form->Image1->PresentsDirectly(), x11);
-  EXPECT_EQ(static_cast<TriggerLamp*>(form->RB_TRGD)->PresentsDirectly(), x11);
+  EXPECT_EQ(form->RB_TRGD->PresentsDirectly(), x11);
   EXPECT_TRUE(ShowsThePicture());
 }
 

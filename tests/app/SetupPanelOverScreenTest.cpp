@@ -43,11 +43,11 @@ class SetupPanelOverScreenTest : public FormTest {
   void DrawFrame() {
     ++frameCount;
     for (int slot = 0; slot < 249; ++slot) {
-      form->SampleStore.Ch1.Samples[slot] =
+      form->Instrument.Samples().Ch1.Samples[slot] =
           static_cast<std::int8_t>((slot * 3 + frameCount * 5) % 200 - 100);
     }
-    form->SampleStore.Ch1.LastIndex = 249;
-    form->SampleStore.Ch2.LastIndex = 0;
+    form->Instrument.Samples().Ch1.LastIndex = 249;
+    form->Instrument.Samples().Ch2.LastIndex = 0;
     form->RefreshScreen();
   }
 
@@ -157,12 +157,12 @@ TEST_F(SetupPanelOverScreenTest, AClickAndATypedPortReachThePortBoxOverTheScreen
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         return form->ComboBox1->Text() == QString::fromStdString(device.PortName()) &&
-               form->SerialPort.Opened != 0;
+               form->Instrument.Port().Opened != 0;
       },
       kWaitMs))
       << "port box shows '" << form->ComboBox1->Text().toStdString()
       << "'; last report: " << (shown.empty() ? std::string("none") : shown.back());
-  EXPECT_EQ(form->SerialPort.DevicePath, "/dev/" + device.PortName());
+  EXPECT_EQ(form->Instrument.Port().DevicePath, "/dev/" + device.PortName());
 }
 
 }  // namespace

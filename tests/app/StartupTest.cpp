@@ -62,7 +62,7 @@ TEST_F(StartupTest, NgMessageComesAfterTitleNameAndSettingsAndBeforeReady) {
   EXPECT_EQ(seen.trigLevel, 77);
 
   EXPECT_TRUE(window.Ready);
-  EXPECT_EQ(window.SerialPort.Handle, SerialPort::kInvalidHandle);  // runs on with the port closed
+  EXPECT_EQ(window.Instrument.Port().Handle, SerialPort::kInvalidHandle);  // runs on with the port closed
 }
 
 TEST_F(StartupTest, TimerTicksWhileTheNgMessageIsUpFindTheWindowNotReady) {

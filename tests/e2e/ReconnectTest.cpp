@@ -80,10 +80,8 @@ class ReconnectTest : public FormTest {
         "[CommPort]\nPortNo=" + portName + "\nBaud=57600\n" + "[Panel_Setting]\nV-Mode=2\n";
     if (reconnect) settings += "[Screen_Menu]\nReconnect_Auto=1\n";
     WriteSettings(settings);
-    Receive = ReceiveState{};
-    LastTick = 0;
     MakeForm();
-    form->SetClock(realClock);
+    form->Instrument.SetClock(realClock);
     QObject::connect(form->Timer1, &QTimer::timeout, form.get(), [this] {
       const auto now = Clock::now();
       if (lastTick != Clock::time_point{}) longestGap = std::max(longestGap, now - lastTick);
@@ -91,7 +89,7 @@ class ReconnectTest : public FormTest {
     });
   }
 
-  bool Receiving() const { return form->SerialPort.Opened == 1 && form->NoSignalMs > 0; }
+  bool Receiving() const { return form->Instrument.Port().Opened == 1 && form->Instrument.Countdowns().NoSignalMs > 0; }
 
   /// Runs the event loop until done() holds or `patience` passes; how long it took.
   milliseconds RunUntil(const std::function<bool()>& done, milliseconds patience = kPatience) {
@@ -118,7 +116,7 @@ TEST_F(ReconnectTest, TickedTheTraceResumesQuietlyEveryTimeTheDeviceComesBack) {
   for (int round = 1; round <= kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     DeviceGoesAway();
-    ASSERT_LT(RunUntil([&] { return form->SerialPort.Opened == 0; }), kPatience)
+    ASSERT_LT(RunUntil([&] { return form->Instrument.Port().Opened == 0; }), kPatience)
         << "the hang-up went unnoticed";
     DeviceComesBack();
     const milliseconds resumed = RunUntil([&] { return Receiving(); });
@@ -147,14 +145,14 @@ TEST_F(ReconnectTest, UntickedNothingIsRetried) {
   StartWindow(false);
   ASSERT_LT(RunUntil([&] { return Receiving(); }), kPatience);
   DeviceGoesAway();
-  ASSERT_LT(RunUntil([&] { return form->SerialPort.Opened == 0 && form->NoSignalMs == 0; }),
+  ASSERT_LT(RunUntil([&] { return form->Instrument.Port().Opened == 0 && form->Instrument.Countdowns().NoSignalMs == 0; }),
             kPatience);
   DeviceComesBack();
 
   // Well past the time a ticked retry takes, the port stays closed and nothing comes in.
-  RunUntil([&] { return form->SerialPort.Opened != 0 || form->NoSignalMs > 0; }, kResumeWithin);
-  EXPECT_EQ(form->SerialPort.Opened, 0);
-  EXPECT_EQ(form->NoSignalMs, 0);
+  RunUntil([&] { return form->Instrument.Port().Opened != 0 || form->Instrument.Countdowns().NoSignalMs > 0; }, kResumeWithin);
+  EXPECT_EQ(form->Instrument.Port().Opened, 0);
+  EXPECT_EQ(form->Instrument.Countdowns().NoSignalMs, 0);
   EXPECT_TRUE(shown.empty());
   EXPECT_LT(longestGap, kLongestTickGap);
 }
@@ -166,15 +164,15 @@ TEST_F(ReconnectTest, TickedATerminalInUseUnderTheDevicesNameIsNeverOpened) {
   StartWindow(true);
   ASSERT_LT(RunUntil([&] { return Receiving(); }), kPatience);
   DeviceGoesAway();
-  ASSERT_LT(RunUntil([&] { return form->SerialPort.Opened == 0; }), kPatience);
+  ASSERT_LT(RunUntil([&] { return form->Instrument.Port().Opened == 0; }), kPatience);
 
   TerminalSession shell;
   ASSERT_TRUE(shell.Ready());
   std::filesystem::create_symlink(shell.Path(), linkPath);
   // Well past the time a retry takes.
-  RunUntil([&] { return form->SerialPort.Opened != 0; }, kResumeWithin);
-  EXPECT_EQ(form->SerialPort.Opened, 0);
-  EXPECT_EQ(form->SerialPort.LastFailure(), PortFailure::TerminalInUse);
+  RunUntil([&] { return form->Instrument.Port().Opened != 0; }, kResumeWithin);
+  EXPECT_EQ(form->Instrument.Port().Opened, 0);
+  EXPECT_EQ(form->Instrument.Port().LastFailure(), PortFailure::TerminalInUse);
   EXPECT_EQ(shell.BytesWritten(), 0);
   EXPECT_TRUE(shown.empty()) << "a retry was reported: " << shown.front();
 }

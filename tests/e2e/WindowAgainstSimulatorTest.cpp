@@ -68,9 +68,9 @@ class WindowAgainstSimulator : public FormTest {
 
     WriteSettings("[CommPort]\nPortNo=" + *port + "\nBaud=57600\n[Panel_Setting]\nV-Mode=2\n");
     MakeForm();
-    form->SetClock(realClock);  // before the first tick: the countdowns run on real time
+    form->Instrument.SetClock(realClock);  // before the first tick: the countdowns run on real time
     ASSERT_TRUE(shown.empty()) << "start-up reported: " << shown.front();
-    ASSERT_EQ(form->SerialPort.Opened, 1);
+    ASSERT_EQ(form->Instrument.Port().Opened, 1);
     ASSERT_EQ(form->CB_VMODE->Text(), "BOTH");
     // Runs after the window's own handler of the same tick.
     QObject::connect(form->Timer1, &QTimer::timeout, form.get(), [this] { AfterTick(); });
@@ -118,16 +118,16 @@ class WindowAgainstSimulator : public FormTest {
   /// What the ticks did, looked at right after each tick.
   void AfterTick() {
     // Both countdowns are run down before the receive and send steps that reload them.
-    if (form->SendCountdownMs == kSendPeriodMs) ++framesSent;
-    if (form->TrigLampMs == kTrigLampReloadMs) ++frameStarts;
-    const bool full = form->SampleStore.Ch1.LastIndex == kLastSlot &&
-                      form->SampleStore.Ch2.LastIndex == kLastSlot;
+    if (form->Instrument.Countdowns().SendCountdownMs == kSendPeriodMs) ++framesSent;
+    if (form->Instrument.Countdowns().TrigLampMs == kTrigLampReloadMs) ++frameStarts;
+    const bool full = form->Instrument.Samples().Ch1.LastIndex == kLastSlot &&
+                      form->Instrument.Samples().Ch2.LastIndex == kLastSlot;
     if (full && !wasFull) {
       ++completeFrames;
-      lastFrame = form->SampleStore;
+      lastFrame = form->Instrument.Samples();
     }
     wasFull = full;
-    if (frozenStore && (!SameStore(*frozenStore, form->SampleStore) ||
+    if (frozenStore && (!SameStore(*frozenStore, form->Instrument.Samples()) ||
                         CopyOf(form->Image1->Picture()) != frozenPicture)) {
       changedWhileFrozen = true;
     }
@@ -233,24 +233,24 @@ TEST_F(WindowAgainstSimulator, HoldFreezesStoreAndPictureWhileFramesKeepArriving
       << "the live frames never changed";
 
   form->CB_HOLD->SetChecked(true);
-  ASSERT_TRUE(RunUntil([&] { return Receive.HoldLatched == 1; }));
+  ASSERT_TRUE(RunUntil([&] { return form->Instrument.Receive().HoldLatched == 1; }));
   // Once the frame that set the latch has ended, the picture shows the held samples.
   const int startsAtLatch = frameStarts;
   ASSERT_TRUE(RunUntil([&] { return frameStarts > startsAtLatch; }));
-  frozenStore = std::make_unique<SampleStore>(form->SampleStore);
+  frozenStore = std::make_unique<SampleStore>(form->Instrument.Samples());
   frozenPicture = CopyOf(form->Image1->Picture());
 
   const int startsAtFreeze = frameStarts;
   ASSERT_TRUE(RunUntil([&] { return frameStarts >= startsAtFreeze + 5; }))
       << "frames stopped arriving under Hold";
   EXPECT_FALSE(changedWhileFrozen);
-  EXPECT_GT(form->NoSignalMs, 0);  // the held frames' bytes still count as a signal
+  EXPECT_GT(form->Instrument.Countdowns().NoSignalMs, 0);  // the held frames' bytes still count as a signal
   EXPECT_GE(PixelsOf(form->ColorCH1Pen), static_cast<std::size_t>(kScreenWidth / 2));
 
   // Unticked, the store follows the device again.
   frozenStore.reset();
   form->CB_HOLD->SetChecked(false);
-  const SampleStore held = form->SampleStore;
+  const SampleStore held = form->Instrument.Samples();
   EXPECT_TRUE(RunUntil([&] { return !SameStore(lastFrame, held); }));
 }
 

@@ -40,13 +40,15 @@ grep -qx 'Icon=karu' "$prefix/share/applications/karu.desktop" || fail "Icon is 
 grep -q '^Categories=.*Electronics;' "$prefix/share/applications/karu.desktop" ||
   fail "not in Electronics"
 
-# The manual pages are well formed and name their programs.
+# The installed program is whole: it answers its command line.
+version=$("$prefix/bin/karu" --version)
+[ "$version" = "karu 0.25" ] || fail "installed karu does not run"
+
+# The manual pages are well formed, name their programs and carry the program's version.
 for page in karu karu-sim; do
   text=$(man -l "$prefix/share/man/man1/$page.1" 2>"$work/man.log" | col -b) ||
     fail "man $page: $(cat "$work/man.log")"
   grep -q "^NAME" <<<"$text" && grep -q "$page" <<<"$text" || fail "man $page has no NAME"
+  grep -qF "$version" <<<"$text" || fail "man $page does not carry $version"
 done
-
-# The installed program is whole: it answers its command line.
-[ "$("$prefix/bin/karu" --version)" = "karu 0.25" ] || fail "installed karu does not run"
 echo "installed into $prefix; desktop entry valid"

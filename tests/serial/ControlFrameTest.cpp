@@ -136,6 +136,23 @@ TEST(ControlFrame, ChannelsEachGoToTheirOwnByte) {
   EXPECT_EQ(frame[9], 110);
 }
 
+TEST(ControlFrame, ASlidersCodeIsItsMaximumMinusItsPositionModulo256) {
+  struct Row {
+    int maximum, position;
+    std::uint8_t sent;
+  } rows[] = {
+      {kPositionMax, 0, 200},           // top end
+      {kPositionMax, kPositionMax, 0},  // bottom end
+      {kGainMax, 1, 149},
+      {300, 0, 44},     // a maximum past one byte keeps its low byte
+      {200, 201, 255},  // a position past the maximum wraps below 0
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(wire::SentCode(row.maximum, row.position), row.sent)
+        << "maximum " << row.maximum << ", position " << row.position;
+  }
+}
+
 // Every combination of the lists (unselected included), the check boxes and the reset request,
 // with the sliders stepped through their whole ranges alongside: 0xFF is only ever byte 0, so the
 // device can always find the start of a frame.

@@ -1,14 +1,15 @@
 // Port discovery: the names the system reports, in the order a person reads them.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "serial/NaturalOrder.h"
 #include "serial/PortDiscovery.h"
-#include "serial/SerialPort.h"
 #include "tests/support/PseudoTerminal.h"
 
 namespace {
@@ -54,24 +55,22 @@ TEST(NaturalOrderTest, SortsAMixedListAsPeopleRead) {
                                              "ttyUSB10"}));
 }
 
-TEST(PortDiscoveryTest, ListIsSortedCappedAndEveryNameExists) {
+TEST(PortDiscoveryTest, ListIsSortedCappedAndEveryNameIsADeviceUnderDev) {
   const std::vector<std::string> names = ListSerialPortNames();
   EXPECT_LE(names.size(), 20u);
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
                              [](const auto& a, const auto& b) { return NaturalLess(a, b); }));
   for (const std::string& name : names) {
-    EXPECT_TRUE(SerialPort::PortExists(name)) << name;
+    EXPECT_FALSE(name.empty());
+    EXPECT_TRUE(std::filesystem::exists("/dev/" + name)) << name;
     EXPECT_EQ(name.find('/'), std::string::npos) << "a name under /dev, not a path: " << name;
   }
 }
 
-TEST(PortDiscoveryTest, PseudoTerminalsAndNonsenseAreNotPorts) {
+TEST(PortDiscoveryTest, PseudoTerminalsAreNotListed) {
   PseudoTerminal device;
   ASSERT_TRUE(device.Ready());
-  EXPECT_FALSE(SerialPort::PortExists(device.PortName()));
-  EXPECT_FALSE(SerialPort::PortExists(""));
-  EXPECT_FALSE(SerialPort::PortExists("COM1"));
-  EXPECT_FALSE(SerialPort::PortExists("/dev/ttyS0"));
+  EXPECT_THAT(ListSerialPortNames(), testing::Not(testing::Contains(device.PortName())));
 }
 
 }  // namespace

@@ -178,8 +178,8 @@ TEST_P(DeviceKindTest, OnlySerialLinesAreOpened) {
   }
   SerialPort port;
   port.SetPort(name);
-  port.SetBaud(57600);
-  port.SetByteSize(8);
+  port.SetBaudText("57600");
+  port.SetByteSizeText("8");
   const int descriptorsBefore = OpenDescriptorCount();
   bool ok = false;
   int opens = 0;

@@ -44,7 +44,7 @@ class PortFailureTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(device.Ready()) << "no pseudo-terminal";
     port.SetPort(device.PortName());
-    port.SetBaud(19200);
+    port.SetBaudText("19200");
   }
   PseudoTerminal device;
   SerialPort port;
@@ -52,10 +52,10 @@ class PortFailureTest : public testing::Test {
 
 TEST_F(PortFailureTest, NoneBeforeAnyOpenAndAfterASuccessfulOne) {
   EXPECT_EQ(port.LastFailure(), PortFailure::None);
-  port.SetBaud(0);
+  port.SetBaudText("0");
   EXPECT_FALSE(port.Open());
   EXPECT_EQ(port.LastFailure(), PortFailure::BadSpeed);
-  port.SetBaud(57600);
+  port.SetBaudText("57600");
   EXPECT_TRUE(port.Open());
   EXPECT_EQ(port.LastFailure(), PortFailure::None);
 }
@@ -69,7 +69,7 @@ TEST_F(PortFailureTest, AnotherHolderMakesItBusy) {
 }
 
 TEST_F(PortFailureTest, AFormatTheLineCannotTakeIsABadSpeed) {
-  port.SetByteSize(9);
+  port.ByteSize = 9;  // no text names it
   EXPECT_FALSE(port.Open());
   EXPECT_EQ(port.LastFailure(), PortFailure::BadSpeed);
 }
@@ -84,7 +84,7 @@ TEST_F(PortFailureTest, AUserOutsideTheGroupIsRefusedPermission) {
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(100);
     SerialPort inChild;
     inChild.SetPort(device.PortName());
-    inChild.SetBaud(19200);
+    inChild.SetBaudText("19200");
     _exit(inChild.Open() ? 101 : static_cast<int>(inChild.LastFailure()));
   }
   int status = 0;

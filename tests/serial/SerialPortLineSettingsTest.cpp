@@ -103,9 +103,10 @@ class RefusedSettingTest : public OpenedLineTest,
                            public testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedSettingTest, LeavesTheHalfOpenStateThatCloseThenClears) {
-  port.SetByteSize(GetParam().byteSize);
-  port.SetParity(GetParam().parity);
-  port.SetStopBits(GetParam().stopBits);
+  // Codes as they are held, past what the setting texts let through.
+  port.ByteSize = GetParam().byteSize;
+  port.Parity = GetParam().parity;
+  port.StopBits = GetParam().stopBits;
   EXPECT_FALSE(OpenAt(GetParam().baud));
   EXPECT_NE(port.Handle, SerialPort::kInvalidHandle);
   EXPECT_EQ(port.Opened, 0);
@@ -115,9 +116,9 @@ TEST_P(RefusedSettingTest, LeavesTheHalfOpenStateThatCloseThenClears) {
 
   port.Close();
   EXPECT_EQ(port.Handle, SerialPort::kInvalidHandle);
-  port.SetByteSize(8);
-  port.SetParity(0);
-  port.SetStopBits(0);
+  ASSERT_TRUE(port.SetByteSizeText("8"));
+  ASSERT_TRUE(port.SetParityText("NONE"));
+  ASSERT_TRUE(port.SetStopBitsText("1"));
   EXPECT_TRUE(OpenAt("9600"));
 }
 

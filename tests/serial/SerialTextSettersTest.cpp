@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "serial/PortName.h"
 #include "serial/SerialPort.h"
 
 namespace {
@@ -43,6 +44,16 @@ TEST_P(SetPortTest, PutsTheWholeNameAfterDev) {
   EXPECT_EQ(port.DevicePath, GetParam().devicePath);
 }
 
+// The name read back from the device path is all that follows its "/dev/", as the boxes show it,
+// and the name that entering the port in use again in any of its spellings takes.
+TEST_P(SetPortTest, GivesTheTakenNameBackFromItsDevicePath) {
+  SerialPort port;
+  port.SetPort(GetParam().name);
+  const std::string shown = GetParam().devicePath.substr(std::string_view("/dev/").size());
+  EXPECT_EQ(PortNameOfDevicePath(port.DevicePath), shown);
+  EXPECT_EQ(PortNameOfEntry(GetParam().name), shown);
+}
+
 const std::string kById = "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
 const std::string kByPath = "serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0";
 
@@ -78,7 +89,7 @@ class SetBaudTextTest : public testing::TestWithParam<BaudCase> {};
 
 TEST_P(SetBaudTextTest, ReadsTheLeadingNumber) {
   SerialPort port;
-  port.SetBaud(12345);
+  port.BaudRate = 12345;
   EXPECT_TRUE(port.SetBaudText(GetParam().text));
   EXPECT_EQ(port.BaudRate, GetParam().baud);
 }
@@ -107,7 +118,7 @@ class SetByteSizeTextTest : public testing::TestWithParam<ByteSizeCase> {};
 
 TEST_P(SetByteSizeTextTest, AcceptsFourSevenAndEightOnly) {
   SerialPort port;
-  port.SetByteSize(99);
+  port.ByteSize = 99;
   EXPECT_EQ(port.SetByteSizeText(GetParam().text), GetParam().accepted);
   if (GetParam().accepted) {
     EXPECT_EQ(port.ByteSize, static_cast<std::uint8_t>(std::stoi(std::string(GetParam().text))));
@@ -137,7 +148,7 @@ class SetParityTextTest : public testing::TestWithParam<CodeNameCase> {};
 
 TEST_P(SetParityTextTest, MatchesTheWholeNameIgnoringCase) {
   SerialPort port;
-  port.SetParity(77);
+  port.Parity = 77;
   EXPECT_EQ(port.SetParityText(GetParam().text), GetParam().code >= 0);
   EXPECT_EQ(port.Parity, GetParam().code >= 0 ? GetParam().code : 77);
 }
@@ -157,7 +168,7 @@ class SetStopBitsTextTest : public testing::TestWithParam<CodeNameCase> {};
 
 TEST_P(SetStopBitsTextTest, MatchesTheWholeName) {
   SerialPort port;
-  port.SetStopBits(77);
+  port.StopBits = 77;
   EXPECT_EQ(port.SetStopBitsText(GetParam().text), GetParam().code >= 0);
   EXPECT_EQ(port.StopBits, GetParam().code >= 0 ? GetParam().code : 77);
 }

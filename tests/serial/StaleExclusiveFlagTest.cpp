@@ -34,7 +34,7 @@ class PortHolderChild {
       close(ready[0]);
       SerialPort port;
       port.SetPort(portName);
-      port.SetBaud(kSimulatorBaud);
+      port.SetBaudText(std::to_string(kSimulatorBaud));
       const char answer = port.Open() ? 'y' : 'n';
       if (write(ready[1], &answer, 1) != 1) _exit(1);
       for (;;) pause();
@@ -106,7 +106,7 @@ TEST(StaleExclusiveFlagTest, AfterTheHolderIsKilledTheNextOpenerGetsTheLineAndIt
   ASSERT_TRUE(holder.Opened());
   SerialPort next;
   next.SetPort(*portName);
-  next.SetBaud(kSimulatorBaud);
+  next.SetBaudText(std::to_string(kSimulatorBaud));
   EXPECT_FALSE(next.Open()) << "a live holder must keep the line";
   EXPECT_EQ(next.LastFailure(), PortFailure::Busy);
   next.Close();
@@ -147,7 +147,7 @@ TEST(StaleExclusiveFlagTest, ALiveHolderOfTheFlagAloneInAnotherProcessKeepsTheLi
 
   SerialPort port;
   port.SetPort(*portName);
-  port.SetBaud(kSimulatorBaud);
+  port.SetBaudText(std::to_string(kSimulatorBaud));
   const bool opened = port.Open();
   const PortFailure failure = port.LastFailure();
   kill(child, SIGKILL);

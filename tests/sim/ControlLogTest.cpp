@@ -7,7 +7,7 @@ namespace {
 using std::chrono::microseconds;
 
 TEST(ControlLog, ALineHasTheTimeTheBytesInHexAndWhatTheyMean) {
-  const ControlFrame frame{0xFF, 0x85, 0x81, 0x8A, 0xEA, 0x05, 0xC8, 0x64, 0x00, 0x96, 0x00};
+  const wire::ControlFrame frame{0xFF, 0x85, 0x81, 0x8A, 0xEA, 0x05, 0xC8, 0x64, 0x00, 0x96, 0x00};
   ControlLogBuffer buffer;
   EXPECT_EQ(FormatControlLogLine(microseconds{12'345'678}, frame, buffer),
             "12.345 FF 85 81 8A EA 05 C8 64 00 96 00"
@@ -16,7 +16,7 @@ TEST(ControlLog, ALineHasTheTimeTheBytesInHexAndWhatTheyMean) {
 }
 
 TEST(ControlLog, CodesWithoutAMeaningAreShownAsSuch) {
-  const ControlFrame frame{0xFF, 0xBF, 0x83, 0x8F, 0x87, 0xFA, 0x00, 0x00, 0x00, 0x00, 0x00};
+  const wire::ControlFrame frame{0xFF, 0xBF, 0x83, 0x8F, 0x87, 0xFA, 0x00, 0x00, 0x00, 0x00, 0x00};
   ControlLogBuffer buffer;
   EXPECT_EQ(FormatControlLogLine(microseconds{999}, frame, buffer),
             "0.000 FF BF 83 8F 87 FA 00 00 00 00 00"

@@ -87,4 +87,11 @@ TEST(DeviceSettings, RangesGainAndTriggerLevelScale) {
   EXPECT_DOUBLE_EQ(TriggerLevel(250), -125.0);  // slider bottom, "-"
 }
 
+TEST(DeviceSettings, TimeBaseNamesAreThePanelsTextsWithoutBlanks) {
+  const char* const expected[] = {"none", "500uS", "1mS",   "2mS",   "5mS", "10mS", "20mS",
+                                  "50mS", "100mS", "200mS", "500mS", "1S",  "none"};
+  for (int code = -1; code <= 11; ++code)
+    EXPECT_STREQ(TimeBaseName(code), expected[code + 1]) << "time base code " << code;
+}
+
 }  // namespace

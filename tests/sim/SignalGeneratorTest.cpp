@@ -18,9 +18,9 @@ class SignalShapes : public ::testing::TestWithParam<ShapePoint> {};
 
 TEST_P(SignalShapes, FollowTheirUnitWaveScaledByAmplitudeAndOffset) {
   const ShapePoint p = GetParam();
-  const SignalSpec unit{p.Shape, 1000.0, 1.0, 0.0};
+  const SignalShape unit{p.Shape, 1000.0, 1.0, 0.0};
   EXPECT_NEAR(SignalVolts(unit, microseconds{p.AtMicros}, 0), p.Unit, 1e-9);
-  const SignalSpec scaled{p.Shape, 1000.0, 2.5, -0.5};
+  const SignalShape scaled{p.Shape, 1000.0, 2.5, -0.5};
   EXPECT_NEAR(SignalVolts(scaled, microseconds{p.AtMicros}, 0), 2.5 * p.Unit - 0.5, 1e-9);
   // One period later the same value.
   EXPECT_NEAR(SignalVolts(unit, microseconds{p.AtMicros + 1000}, 0), p.Unit, 1e-9);
@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapePoint{WaveShape::Dc, 0, 1.0}, ShapePoint{WaveShape::Dc, 12345, 1.0}));
 
 TEST(SignalGenerator, NoiseStaysWithinItsAmplitudeIsCentredAndRepeatsForTheSameInstant) {
-  const SignalSpec noise{WaveShape::Noise, 0.0, 2.0, 1.0};
+  const SignalShape noise{WaveShape::Noise, 0.0, 2.0, 1.0};
   double sum = 0;
   double lowest = 1e9, highest = -1e9;
   constexpr int kCount = 20000;

@@ -13,9 +13,9 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using Frame = std::vector<std::uint8_t>;
 
-constexpr SignalSpec kSine1kHz{WaveShape::Sine, 1000.0, 1.0, 0.0};
-constexpr SignalSpec kSquare250Hz{WaveShape::Square, 250.0, 0.5, 0.0};
-constexpr SignalSpec kZeroVolts{WaveShape::Dc, 0.0, 0.0, 0.0};
+constexpr SignalShape kSine1kHz{WaveShape::Sine, 1000.0, 1.0, 0.0};
+constexpr SignalShape kSquare250Hz{WaveShape::Square, 250.0, 0.5, 0.0};
+constexpr SignalShape kZeroVolts{WaveShape::Dc, 0.0, 0.0, 0.0};
 
 DeviceSettings Settings(int timeBase, int mode, int levelCode = 125, bool falling = false) {
   DeviceSettings s = kPowerOnSettings;

@@ -26,7 +26,7 @@ const std::string kSimulator = KARU_BINARY_DIR "/karu-sim";
 class ProgramSide {
  public:
   explicit ProgramSide(const std::string& portName) {
-    open_ = port_.SetPort(portName) && port_.SetBaud(57600) && port_.Open();
+    open_ = port_.SetPort(portName) && port_.SetBaudText("57600") && port_.Open();
   }
   bool IsOpen() const { return open_; }
 

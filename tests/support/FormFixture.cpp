@@ -7,7 +7,6 @@
 
 void FormTest::SetUp() {
   TestApplication();
-  ResetReceivePath();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   folder = std::filesystem::temp_directory_path() / ("karu-app-" + std::to_string(getpid()) + "-" +
                                                      info->test_suite_name() + "-" + info->name());
@@ -45,9 +44,9 @@ void FormTest::TearDown() {
   std::filesystem::remove_all(folder, ignored);
 }
 
-TForm1& FormTest::MakeForm() {
-  form = std::make_unique<TForm1>();
-  form->SetClock(clock);
+TForm1& FormTest::MakeForm(const CommandLine& commandLine) {
+  form = std::make_unique<TForm1>(commandLine);
+  form->Instrument.SetClock(clock);
   return *form;
 }
 

@@ -24,7 +24,7 @@ class FormTest : public ::testing::Test {
   void TearDown() override;
 
   /// Builds the window (FormCreate runs); the settings file is folder/karu.ini.
-  TForm1& MakeForm();
+  TForm1& MakeForm(const CommandLine& commandLine = CommandLine{});
   /// Writes the settings file before the window is built.
   void WriteSettings(const std::string& text);
   std::string ReadSettings() const;

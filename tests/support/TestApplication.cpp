@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "app/KARUmain.h"
 
 QApplication& TestApplication() {
   static int argc = 1;
@@ -13,9 +12,4 @@ QApplication& TestApplication() {
     return new QApplication(argc, argv);
   }();
   return *app;
-}
-
-void ResetReceivePath() {
-  Receive = ReceiveState{};
-  LastTick = 0;
 }
