@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QMoveEvent>
 
-#include "app/EdgeSnapRule.h"
+#include "app/platform/EdgeSnapRule.h"
 #include "app/KARUmain.h"
-#include "app/PlatformHooks.h"
-#include "app/PointerButtons.h"
+#include "app/platform/PlatformHooks.h"
+#include "app/platform/PointerButtons.h"
 
 void TForm1::SnapToScreenEdges() {
   if (!Ready || !CB_SNAP->Checked()) return;

@@ -4,12 +4,12 @@
 #include <QShowEvent>
 #include <QWindow>
 
-#include "app/CommandLine.h"
-#include "app/ExceptionDisplay.h"
+#include "app/platform/CommandLine.h"
+#include "app/platform/ExceptionDisplay.h"
 #include "app/KARUmain.h"
-#include "app/PlatformHooks.h"
-#include "app/ScreenMenu.h"
-#include "app/SettingsFileName.h"
+#include "app/platform/PlatformHooks.h"
+#include "app/screen/ScreenMenu.h"
+#include "app/platform/SettingsFileName.h"
 #include "settings/WindowPlacement.h"
 
 TForm1* Form1 = nullptr;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/KARUmain.h"
-#include "app/PanelPalette.h"
-#include "app/TriggerLamp.h"
+#include "app/panel/PanelPalette.h"
+#include "app/screen/TriggerLamp.h"
 #include "scope/AcquisitionCycle.h"
 #include "wire/Ranges.h"
 #include "wire/TimeBases.h"

@@ -14,14 +14,15 @@
 #include <optional>
 #include <string>
 
-#include "app/CommandLine.h"
-#include "app/Controls.h"
-#include "app/PanelView.h"
-#include "app/ScopeInstrument.h"
-#include "app/ScreenImage.h"
-#include "app/ScreenRedraw.h"
-#include "app/TriggerLamp.h"
+#include "app/platform/CommandLine.h"
+#include "app/panel/Controls.h"
+#include "app/instrument/PanelView.h"
+#include "app/instrument/ScopeInstrument.h"
+#include "app/screen/ScreenImage.h"
+#include "app/screen/ScreenRedraw.h"
+#include "app/screen/TriggerLamp.h"
 #include "scope/ScreenRenderer.h"
+#include "settings/PanelKeys.h"
 
 class ScreenMenu;
 
@@ -218,6 +219,8 @@ class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
   void SetTabOrders();
   void ConnectHandlers();
   void ChangeColor(std::uint32_t& color);
+  /// The colours of panel_keys::kColorKeys, row for row.
+  static const std::array<std::uint32_t TForm1::*, panel_keys::kColorKeys.size()> kColorMembers;
   void CheckMoveEnded();
   /// Moves the whole window, frame included, and remembers that the move is the program's own.
   void MoveOwn(QPoint framePosition);

@@ -1,10 +1,14 @@
 // Painting the panel in the seven colours, and changing them.
 
 #include "app/KARUmain.h"
-#include "app/PanelColorMembers.h"
-#include "app/PanelPalette.h"
-#include "app/PlatformHooks.h"
+#include "app/panel/PanelPalette.h"
+#include "app/platform/PlatformHooks.h"
 #include "settings/ColorScheme.h"
+
+const std::array<std::uint32_t TForm1::*, panel_keys::kColorKeys.size()> TForm1::kColorMembers = {
+    &TForm1::ColorCH1Pen, &TForm1::ColorCH2Pen, &TForm1::ColorBody, &TForm1::ColorKnob,
+    &TForm1::ColorBezel,  &TForm1::ColorScreen, &TForm1::ColorGrid,
+};
 
 void TForm1::ApplyColors() {
   Panel_CH1_PEN->SetColor(ColorCH1Pen);

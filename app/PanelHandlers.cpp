@@ -1,6 +1,6 @@
 // The front panel's small handlers, and the binding of every control event to its handler.
 
-#include "app/ExceptionDisplay.h"
+#include "app/platform/ExceptionDisplay.h"
 #include "app/KARUmain.h"
 #include "wire/TriggerModes.h"
 

@@ -4,10 +4,9 @@
 #include <array>
 
 #include "app/KARUmain.h"
-#include "app/MenuSettings.h"
-#include "app/PanelColorMembers.h"
-#include "app/PlatformHooks.h"
-#include "app/ScreenMenu.h"
+#include "app/screen/MenuSettings.h"
+#include "app/platform/PlatformHooks.h"
+#include "app/screen/ScreenMenu.h"
 #include "settings/PanelKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/WindowPlacement.h"

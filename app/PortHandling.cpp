@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/KARUmain.h"
-#include "app/PlatformHooks.h"
+#include "app/platform/PlatformHooks.h"
 #include "serial/PortDiscovery.h"
 #include "serial/PortFailureText.h"
 #include "serial/PortName.h"

@@ -1,8 +1,8 @@
 // The scope screen's redraws: the panel's Pile, V-Mode and magnifier read into the renderer.
 
 #include "app/KARUmain.h"
-#include "app/ScreenMenu.h"
-#include "app/VModeRule.h"
+#include "app/screen/ScreenMenu.h"
+#include "app/panel/VModeRule.h"
 #include "scope/ScreenRenderer.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/AppIcon.h"
-#include "app/CommandLine.h"
-#include "app/ExceptionDisplay.h"
+#include "app/platform/AppIcon.h"
+#include "app/platform/CommandLine.h"
+#include "app/platform/ExceptionDisplay.h"
 #include "app/KARUmain.h"
-#include "app/PlatformHooks.h"
-#include "app/SingleInstance.h"
-#include "app/StartupPlatform.h"
+#include "app/platform/PlatformHooks.h"
+#include "app/platform/SingleInstance.h"
+#include "app/platform/StartupPlatform.h"
 #include "app/TerminationSignals.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "app/KARUmain.h"
-#include "app/PlatformHooks.h"
+#include "app/platform/PlatformHooks.h"
 #include "bench/AllocationCounter.h"
 #include "scope/AcquisitionCycle.h"
 #include "serial/StreamDecoder.h"

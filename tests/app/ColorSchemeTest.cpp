@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/QuestionBox.h"
+#include "app/platform/QuestionBox.h"
 #include "settings/ColorScheme.h"
 #include "tests/support/FormFixture.h"
 

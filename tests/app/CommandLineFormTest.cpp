@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/CommandLine.h"
+#include "app/platform/CommandLine.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/WithoutPermissionOverride.h"
 

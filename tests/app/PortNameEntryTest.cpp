@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "app/platform/CommandLine.h"
 #include "serial/SerialPort.h"
 #include "serial/TerminalDevice.h"
 

@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/ScreenImage.h"
-#include "app/X11Presenter.h"
+#include "app/screen/ScreenImage.h"
+#include "app/platform/X11Presenter.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/PseudoTerminal.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "app/MonotonicTickClock.h"
+#include "app/instrument/MonotonicTickClock.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/SimulatorChild.h"
 #include "tests/support/TerminalSession.h"

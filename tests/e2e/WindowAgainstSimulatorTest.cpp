@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MonotonicTickClock.h"
+#include "app/instrument/MonotonicTickClock.h"
 #include "scope/AcquisitionCycle.h"
 #include "tests/e2e/ControlLogFile.h"
 #include "tests/support/FormFixture.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/KARUmain.h"
-#include "app/PlatformHooks.h"
+#include "app/platform/PlatformHooks.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TestApplication.h"
 

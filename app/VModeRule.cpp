@@ -1,9 +1,0 @@
-#include "app/VModeRule.h"
-
-TraceView TraceViewOf(QStringView vModeText, bool magnify, int magnifyStart) {
-  const bool both = vModeText == u"BOTH";
-  return TraceView{.ShowCh1 = both || vModeText == u"CH1",
-                   .ShowCh2 = both || vModeText == u"CH2",
-                   .Magnify = magnify,
-                   .MagnifyStart = magnifyStart};
-}

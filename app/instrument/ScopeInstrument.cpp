@@ -1,0 +1,150 @@
+#include "app/instrument/ScopeInstrument.h"
+
+#include "scope/AcquisitionCycle.h"
+#include "serial/PortName.h"
+
+namespace {
+
+OpenCause CauseOf(PortFailure failure) {
+  switch (failure) {
+    case PortFailure::NotFound:
+      return OpenCause::NotFound;
+    case PortFailure::Permission:
+      return OpenCause::Permission;
+    case PortFailure::Busy:
+      return OpenCause::Busy;
+    case PortFailure::NotSerial:
+      return OpenCause::NotSerial;
+    case PortFailure::BadSpeed:
+      return OpenCause::BadSpeed;
+    case PortFailure::TerminalInUse:
+      return OpenCause::TerminalInUse;
+    case PortFailure::SystemConsole:
+      return OpenCause::SystemConsole;
+    case PortFailure::None:
+    case PortFailure::Other:
+      break;
+  }
+  return OpenCause::Unknown;
+}
+
+}  // namespace
+
+ScopeInstrument::ScopeInstrument(const PanelView& panel)
+    : panel_(panel), reconnect_(port_, this) {
+  connect(&reconnect_, &AutoReconnect::Reopened, this, &ScopeInstrument::ReportLineState);
+}
+
+void ScopeInstrument::Tick() {
+  const std::int32_t elapsed = MeasureElapsed(countdowns_.LastTick, clock_->GetTickCount());
+  RunDown(countdowns_.NoSignalMs, elapsed);
+  RunDown(countdowns_.SendCountdownMs, elapsed);
+  RunDown(countdowns_.TrigLampMs, elapsed);
+  emit LampState(countdowns_.TrigLampMs != 0);
+  Poll();
+  if (RefreshesEveryTick(panel_.PanelSettings().TimeBaseIndex)) emit FrameGrowing();
+  ReportLineState();
+}
+
+void ScopeInstrument::Poll() {
+  PumpReceive();
+  if (countdowns_.SendCountdownMs == 0) {
+    countdowns_.SendCountdownMs = kSendPeriodMs;
+    SendControlFrame();
+  }
+  if (ClearsForNoSignal(countdowns_.NoSignalMs, panel_.PanelSettings().TrigModeIndex,
+                        panel_.HoldTicked())) {
+    samples_.Ch2.LastIndex = 0;
+    samples_.Ch1.LastIndex = 0;
+    emit SignalLost();
+  }
+}
+
+void ScopeInstrument::PumpReceive() {
+  port_.BeginPump();
+  const PumpResult seen = PumpStream(port_, samples_, panel_.HoldTicked(), receive_);
+  if (seen.SawFrameStart) countdowns_.TrigLampMs = kTrigLampReloadMs;
+  if (seen.SawSample) countdowns_.NoSignalMs = kNoSignalReloadMs;
+  if (seen.FrameEnded) emit FrameCompleted();
+}
+
+PanelSnapshot ScopeInstrument::ReadPanel() const {
+  PanelSnapshot panel = panel_.PanelSettings();
+  panel.ResetPending = resetPending_;
+  return panel;
+}
+
+void ScopeInstrument::SendControlFrame() {
+  const ControlFrame frame = EncodeControlFrame(ReadPanel());
+  resetPending_ = false;  // the reset request goes out in exactly one frame, sent or not
+  // Never waits on a line that takes nothing (a device that stopped reading): the cycle goes on.
+  port_.WriteFrameNow(frame.data(), static_cast<std::uint32_t>(frame.size()));
+}
+
+void ScopeInstrument::RequestReset() {
+  resetPending_ = true;
+  emit ResetRequested();
+}
+
+bool ScopeInstrument::OpenPort(const std::string& name, const std::string& baudText) {
+  port_.Close();
+  port_.SetPort(name);
+  port_.SetBaudText(baudText);
+  port_.SetByteSizeText("8");
+  port_.SetParityText("NONE");
+  port_.SetStopBitsText("1");
+  port_.SetOutX(0);
+  port_.SetInX(0);
+  port_.SetXonChar(17);
+  port_.SetXoffChar(19);
+  const bool ok = port_.Open();
+  ReportLineState();
+  return ok;
+}
+
+void ScopeInstrument::SetReconnect(bool on) {
+  reconnect_.SetEnabled(on);
+}
+
+LineStatus ScopeInstrument::Line() {
+  const LineStatus now = StateNow();
+  LineStatus line = now;
+  const auto clock = std::chrono::steady_clock::now();
+  switch (line.State) {
+    case LineState::Receiving:
+      // The last byte came when the countdown was last reloaded.
+      silentSince_ =
+          clock - std::chrono::milliseconds(kNoSignalReloadMs - countdowns_.NoSignalMs);
+      break;
+    case LineState::NoSignal:
+      line.SilentMs =
+          std::chrono::duration_cast<std::chrono::milliseconds>(clock - silentSince_).count();
+      break;
+    case LineState::NotOpen:
+    case LineState::HungUp:
+      silentSince_ = clock;  // a line that opens later is silent from then on
+      break;
+  }
+  return line;
+}
+
+LineStatus ScopeInstrument::StateNow() const {
+  LineStatus line{PortNameOfDevicePath(port_.DevicePath), port_.BaudRate, LineState::NotOpen,
+                  OpenCause::Unknown, 0};
+  if (port_.Opened == 1) {
+    line.State = Receiving() ? LineState::Receiving : LineState::NoSignal;
+  } else if (port_.HungUp()) {
+    line.State = LineState::HungUp;
+  } else {
+    line.Cause = CauseOf(port_.LastFailure());
+  }
+  return line;
+}
+
+void ScopeInstrument::ReportLineState() {
+  const LineStatus now = StateNow();
+  if (now.State == reportedState_ && now.Cause == reportedCause_) return;
+  reportedState_ = now.State;
+  reportedCause_ = now.Cause;
+  emit LineStateChanged(now.State, now.Cause);
+}

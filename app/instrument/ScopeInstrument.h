@@ -1,0 +1,108 @@
+#pragma once
+// The oscilloscope as an instrument: the device on its serial line and everything KARU keeps of
+// it. It owns the port, the stream decoder's running state, the sample store, the three countdowns
+// of the 20 ms cycle with the tick they were last measured at, the reset request, the quiet
+// reconnection, and the schedule of the control frame. It reads the panel through a PanelView and
+// tells what happened through its signals; it draws nothing and knows no widget.
+
+#include <QObject>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "app/instrument/AutoReconnect.h"
+#include "app/instrument/MonotonicTickClock.h"
+#include "app/instrument/PanelView.h"
+#include "scope/Readouts.h"
+#include "scope/SampleStore.h"
+#include "scope/TickClock.h"
+#include "serial/SerialPort.h"
+#include "serial/StreamDecoder.h"
+
+/// The countdowns of the cycle, in milliseconds, 0 meaning run out, and the tick count read at the
+/// previous timer tick.
+struct CycleCountdowns {
+  std::int32_t NoSignalMs = 0;       ///< reloaded by every sample byte
+  std::int32_t SendCountdownMs = 0;  ///< a control frame goes out when it runs out
+  std::int32_t TrigLampMs = 0;       ///< the "Trg" lamp is lit while it runs
+  std::uint32_t LastTick = 0;
+};
+
+class ScopeInstrument : public QObject {
+  Q_OBJECT
+ public:
+  /// The panel must outlive the instrument.
+  explicit ScopeInstrument(const PanelView& panel);
+
+  /// The millisecond clock of the cycle; the clock must outlive the instrument.
+  void SetClock(TickClock& clock) { clock_ = &clock; }
+
+  // The 20 ms cycle, in the order a tick runs it.
+  /// One timer tick: measures the time since the last, runs the countdowns down, tells the lamp's
+  /// state and polls.
+  void Tick();
+  /// Receives, sends the control frame when its countdown has run out, and clears the samples when
+  /// the signal has stopped (outside SINGLE and Hold).
+  void Poll();
+  /// Reads what the device has sent, at most one frame end's worth.
+  void PumpReceive();
+  /// Writes the panel as one control frame, with the reset request if one is pending.
+  void SendControlFrame();
+
+  /// "Res.": the next control frame carries the reset request, once.
+  void RequestReset();
+  /// The panel as the next control frame will carry it.
+  PanelSnapshot ReadPanel() const;
+
+  /// Closes the port and opens it under the name and at the speed given, as the panel's boxes
+  /// give them, 8N1 without flow control; whether it opened.
+  bool OpenPort(const std::string& name, const std::string& baudText);
+  /// "Reconnect Automatically": a port that is not open or has hung up is reopened quietly.
+  void SetReconnect(bool on);
+  bool Reconnects() const { return reconnect_.Enabled(); }
+
+  /// The line as the readouts tell it: name, speed, state, why it is not open, how long silent.
+  LineStatus Line();
+  /// Whether sample bytes are coming (one came within the last 300 ms).
+  bool Receiving() const { return countdowns_.NoSignalMs > 0; }
+
+  ::SerialPort& Port() { return port_; }
+  const ::SerialPort& Port() const { return port_; }
+  ::SampleStore& Samples() { return samples_; }
+  const ::SampleStore& Samples() const { return samples_; }
+  CycleCountdowns& Countdowns() { return countdowns_; }
+  const CycleCountdowns& Countdowns() const { return countdowns_; }
+  ReceiveState& Receive() { return receive_; }
+
+ signals:
+  /// Every tick, before anything is received: whether the "Trg" lamp is lit.
+  void LampState(bool lit);
+  /// A frame end was received: the screen shows the store.
+  void FrameCompleted();
+  /// A tick at a slow time base: the frame being received is shown growing.
+  void FrameGrowing();
+  /// No sample came for 300 ms outside SINGLE and Hold: the store is emptied, the screen cleared.
+  void SignalLost();
+  /// The line's state or the cause of a failed open changed.
+  void LineStateChanged(LineState state, OpenCause cause);
+  /// "Res." asked for a new SINGLE frame.
+  void ResetRequested();
+
+ private:
+  /// The line's name, speed, state and cause, without the silent time.
+  LineStatus StateNow() const;
+  void ReportLineState();
+
+  const PanelView& panel_;
+  MonotonicTickClock systemClock_;
+  TickClock* clock_ = &systemClock_;
+  ::SerialPort port_;
+  ReceiveState receive_{};
+  ::SampleStore samples_{};
+  CycleCountdowns countdowns_{};
+  bool resetPending_ = false;
+  AutoReconnect reconnect_;
+  LineState reportedState_ = LineState::NotOpen;
+  OpenCause reportedCause_ = OpenCause::Unknown;
+  std::chrono::steady_clock::time_point silentSince_{};
+};

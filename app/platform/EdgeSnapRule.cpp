@@ -1,0 +1,14 @@
+#include "app/platform/EdgeSnapRule.h"
+
+SnappedPosition SnapToEdges(const WindowRect& window, int screenWidth, int screenHeight) {
+  SnappedPosition position{window.Left, window.Top};
+  if (window.Left < kSnapDistance) position.Left = 0;
+  if (screenWidth - (window.Left + window.Width) < kSnapDistance) {
+    position.Left = screenWidth - window.Width;
+  }
+  if (window.Top < kSnapDistance) position.Top = 0;
+  if (screenHeight - (window.Top + window.Height) < kSnapDistance) {
+    position.Top = screenHeight - window.Height;
+  }
+  return position;
+}

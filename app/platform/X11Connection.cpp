@@ -1,0 +1,13 @@
+#include "app/platform/X11Connection.h"
+
+#include <QGuiApplication>
+
+xcb_connection_t* X11Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  // The offscreen platform offers the interface without a connection.
+  return x11 ? x11->connection() : nullptr;
+}
+
+const xcb_screen_t* X11DefaultScreen(xcb_connection_t* connection) {
+  return xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+}

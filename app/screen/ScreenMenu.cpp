@@ -1,0 +1,162 @@
+#include "app/screen/ScreenMenu.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QShortcut>
+
+#include "app/platform/ExceptionDisplay.h"
+#include "app/screen/ExportFile.h"
+#include "app/screen/MenuHooks.h"
+#include "app/instrument/PanelView.h"
+#include "app/instrument/ScopeInstrument.h"
+#include "app/screen/ScreenImage.h"
+#include "scope/SamplesCsv.h"
+
+namespace {
+
+const QString kSavePicture = QStringLiteral("Save Picture\u2026");
+const QString kCopyPicture = QStringLiteral("Copy Picture");
+const QString kSaveSamples = QStringLiteral("Save Samples\u2026");
+const QString kReconnect = QStringLiteral("Reconnect Automatically");
+const QString kReadouts = QStringLiteral("Readouts");
+const QString kMeasurements = QStringLiteral("Measurements");
+
+QString SaveCaption(const QString& item) {
+  QString caption = item;
+  caption.remove(QChar(0x2026));
+  return caption;
+}
+
+}  // namespace
+
+ScreenMenu::ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& instrument,
+                       const PanelView& panel, ScreenRedraw& redraw)
+    : QObject(&window),
+      screen_(screen),
+      instrument_(instrument),
+      panel_(panel),
+      redraw_(redraw),
+      overlay_(instrument, panel, redraw, this) {
+  menu_.setObjectName(QStringLiteral("ScreenMenu"));
+  AddItem(kSavePicture, &ScreenMenu::SavePicture);
+  AddItem(kCopyPicture, &ScreenMenu::CopyPicture);
+  AddItem(kSaveSamples, &ScreenMenu::SaveSamples);
+  menu_.addSeparator();
+  reconnectTick_ = AddTick(kReconnect, &ScreenMenu::SetReconnect);
+  menu_.addSeparator();
+  readoutsTick_ = AddTick(kReadouts, &ScreenMenu::SetReadouts);
+  measurementsTick_ = AddTick(kMeasurements, &ScreenMenu::SetMeasurements);
+
+  screen.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&screen, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { Open(screen_.mapToGlobal(at)); });
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+    auto* shortcut = new QShortcut(keys, &window, nullptr, nullptr, Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, &ScreenMenu::OpenFromKeyboard);
+  }
+}
+
+QAction* ScreenMenu::AddItem(const QString& text, void (ScreenMenu::*handler)()) {
+  QAction* action = menu_.addAction(text);
+  connect(action, &QAction::triggered, this,
+          [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
+  return action;
+}
+
+QAction* ScreenMenu::AddTick(const QString& text, void (ScreenMenu::*handler)(bool)) {
+  QAction* action = menu_.addAction(text);
+  action->setCheckable(true);
+  connect(action, &QAction::toggled, this,
+          [this, handler](bool on) { RunGuarded([&] { (this->*handler)(on); }); });
+  return action;
+}
+
+void ScreenMenu::Apply(const MenuSettings& settings) {
+  settings_ = settings;
+  // Set without their handlers: start-up draws the screen itself a little later.
+  for (QAction* tick : {reconnectTick_, readoutsTick_, measurementsTick_}) tick->blockSignals(true);
+  reconnectTick_->setChecked(settings.ReconnectAutomatically);
+  readoutsTick_->setChecked(settings.Readouts);
+  measurementsTick_->setChecked(settings.Measurements);
+  for (QAction* tick : {reconnectTick_, readoutsTick_, measurementsTick_})
+    tick->blockSignals(false);
+  instrument_.SetReconnect(settings.ReconnectAutomatically);
+  overlay_.SetReadouts(settings.Readouts);
+  overlay_.SetMeasurements(settings.Measurements);
+}
+
+void ScreenMenu::Open(const QPoint& globalPosition) {
+  menu_.popup(globalPosition);
+}
+
+void ScreenMenu::OpenFromKeyboard() {
+  Open(screen_.mapToGlobal(screen_.rect().center()));
+}
+
+QString ScreenMenu::StartPath(const std::string& lastFolder, const QString& fallback,
+                              const char* suffix) const {
+  QString folder = QString::fromStdString(lastFolder);
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = fallback;
+  const QString name = QStringLiteral("karu-%1.%2")
+                           .arg(Menu().Now().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                                QString::fromLatin1(suffix));
+  return QDir(folder).filePath(name);
+}
+
+QImage ScreenMenu::ScreenImageCopy() const {
+  const ScreenPicture& picture = screen_.Picture();
+  return QImage(reinterpret_cast<const uchar*>(picture.Bits()), kScreenWidth, kScreenHeight,
+                ScreenPicture::BytesPerLine(), QImage::Format_RGB32)
+      .copy();
+}
+
+void ScreenMenu::SavePicture() {
+  // The picture as it was when the item was chosen: the screen goes on while the dialog is open.
+  const QImage image = ScreenImageCopy();
+  const QString path = Menu().AskSaveFileName(
+      SaveCaption(kSavePicture), StartPath(settings_.PictureFolder, Menu().PicturesFolder(), "png"),
+      QStringLiteral("PNG images (*.png)"), QStringLiteral("png"));
+  if (path.isEmpty()) return;
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  if (WriteExportFile(path,
+                      std::string_view(png.constData(), static_cast<std::size_t>(png.size())))) {
+    settings_.PictureFolder = FolderOf(path).toStdString();
+  }
+}
+
+void ScreenMenu::CopyPicture() {
+  Menu().CopyImage(ScreenImageCopy());
+}
+
+void ScreenMenu::SaveSamples() {
+  const std::string csv = SamplesCsv(instrument_.Samples(), ReadScopePanel(panel_));
+  const QString path =
+      Menu().AskSaveFileName(SaveCaption(kSaveSamples),
+                             StartPath(settings_.SamplesFolder, Menu().DocumentsFolder(), "csv"),
+                             QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
+  if (path.isEmpty()) return;
+  if (WriteExportFile(path, csv)) settings_.SamplesFolder = FolderOf(path).toStdString();
+}
+
+void ScreenMenu::SetReconnect(bool on) {
+  settings_.ReconnectAutomatically = on;
+  instrument_.SetReconnect(on);
+}
+
+void ScreenMenu::SetReadouts(bool on) {
+  settings_.Readouts = on;
+  overlay_.SetReadouts(on);
+  if (redraw_.ScreenReady()) overlay_.Redraw();
+}
+
+void ScreenMenu::SetMeasurements(bool on) {
+  settings_.Measurements = on;
+  overlay_.SetMeasurements(on);
+  if (redraw_.ScreenReady()) overlay_.Redraw();
+}

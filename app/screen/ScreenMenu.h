@@ -1,0 +1,71 @@
+#pragma once
+// The scope screen's context menu: a right click on the screen, or the Menu key or Shift+F10
+// anywhere in the window, opens it. It saves or copies the screen's picture, saves the samples as
+// CSV, and holds the ticks of the screen's extras. Nothing of it shows until it is opened.
+
+#include <QMenu>
+#include <QObject>
+
+#include "app/screen/MenuSettings.h"
+#include "app/screen/ScreenOverlay.h"
+#include "app/screen/ScreenRedraw.h"
+
+class PanelView;
+class QAction;
+class QImage;
+class QWidget;
+class ScopeInstrument;
+class ScreenImage;
+
+class ScreenMenu : public QObject {
+  Q_OBJECT
+ public:
+  /// A child of the window, opened over its screen; the instrument and the panel must outlive it.
+  ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& instrument,
+             const PanelView& panel, ScreenRedraw& redraw);
+
+  /// Takes the ticks and folders read from the settings file.
+  void Apply(const MenuSettings& settings);
+  const MenuSettings& Settings() const { return settings_; }
+
+  /// Opens the menu at a point of the desktop; it stays open until an item is chosen or it is
+  /// dismissed, while the scope goes on running.
+  void Open(const QPoint& globalPosition);
+  QMenu& Popup() { return menu_; }
+
+  // The items, in their order.
+  void SavePicture();
+  void CopyPicture();
+  void SaveSamples();
+  void SetReconnect(bool on);
+  void SetReadouts(bool on);
+  void SetMeasurements(bool on);
+
+  /// Draws the readouts and measurements that are ticked over the picture just drawn.
+  void DrawOverlay(ScreenImage* image, bool traces, const ScreenInks& inks) {
+    overlay_.Draw(image, traces, inks);
+  }
+  /// Whether anything is ticked that draws over the screen.
+  bool DrawsOverlay() const { return overlay_.Readouts() || overlay_.Measurements(); }
+
+ private:
+  QAction* AddItem(const QString& text, void (ScreenMenu::*handler)());
+  QAction* AddTick(const QString& text, void (ScreenMenu::*handler)(bool));
+  void OpenFromKeyboard();
+  /// The start of a save dialog: the folder last used (when it still exists) or the fallback, and
+  /// the suggested name karu-YYYYMMDD-HHMMSS with the suffix.
+  QString StartPath(const std::string& lastFolder, const QString& fallback,
+                    const char* suffix) const;
+  QImage ScreenImageCopy() const;
+
+  ScreenImage& screen_;
+  ScopeInstrument& instrument_;
+  const PanelView& panel_;
+  ScreenRedraw& redraw_;
+  QMenu menu_;  ///< a window of its own, not one of the panel's controls
+  QAction* reconnectTick_;
+  QAction* readoutsTick_;
+  QAction* measurementsTick_;
+  MenuSettings settings_;
+  ScreenOverlay overlay_;
+};

@@ -1,0 +1,86 @@
+#include "app/screen/ScreenOverlay.h"
+
+#include "app/platform/ExceptionDisplay.h"
+#include "app/instrument/PanelView.h"
+#include "app/instrument/ScopeInstrument.h"
+#include "app/screen/ScreenImage.h"
+#include "scope/Measurements.h"
+#include "wire/TriggerModes.h"
+
+ScreenOverlay::ScreenOverlay(ScopeInstrument& instrument, const PanelView& panel,
+                             ScreenRedraw& screen, QObject* parent)
+    : QObject(parent), instrument_(instrument), panel_(panel), screen_(screen) {
+  check_.setInterval(kReadoutCheckInterval);
+  connect(&check_, &QTimer::timeout, this, [this] { RunGuarded([this] { CheckReadouts(); }); });
+  // "Res." arms SINGLE again.
+  connect(&instrument, &ScopeInstrument::ResetRequested, this, [this] { singleTaken_ = false; });
+}
+
+void ScreenOverlay::SetReadouts(bool on) {
+  readouts_ = on;
+  if (on) {
+    check_.start();
+  } else {
+    check_.stop();
+  }
+}
+
+void ScreenOverlay::SetMeasurements(bool on) {
+  measurements_ = on;
+}
+
+void ScreenOverlay::Redraw() {
+  screen_.RedrawScreen(lastDrawHadTraces_);
+}
+
+void ScreenOverlay::MakeReadoutTexts(ReadoutTexts& texts) {
+  const ScopePanel panel = ReadScopePanel(panel_);
+  const bool receiving = instrument_.Receiving();
+  if (panel.TrigModeIndex != wire::kTriggerModeSingle) {
+    singleTaken_ = false;
+  } else if (receiving) {
+    singleTaken_ = true;
+  }
+  const TriggerState trigger =
+      TriggerStateOf(panel.Hold, panel.TrigModeIndex, receiving, singleTaken_);
+  MakeReadouts(panel, trigger, instrument_.Line(), texts);
+}
+
+void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks) {
+  lastDrawHadTraces_ = traces;
+  if (!readouts_ && !measurements_) return;
+  ScreenPicture& picture = image->Picture();
+  const std::uint32_t screen = inks.Screen;
+
+  if (measurements_) {
+    const ScopePanel panel = ReadScopePanel(panel_);
+    const std::int32_t microsPerSample = MicrosecondsPerSample(panel.TimeBaseIndex);
+    const ::SampleStore& samples = instrument_.Samples();
+    const ChannelBuffer* channels[] = {&samples.Ch1, &samples.Ch2};
+    const std::uint32_t pens[] = {inks.Ch1, inks.Ch2};
+    block_.Channels = 0;
+    for (int ch = 0; ch < 2; ++ch) {
+      if (channels[ch]->Visible == 0) continue;
+      MeasurementLines(MeasureChannel(*channels[ch]),
+                       MillivoltsPerDivision(panel.Ch[ch].RangeIndex), microsPerSample,
+                       block_.Lines[block_.Channels]);
+      block_.Colors[block_.Channels] = pens[ch];
+      ++block_.Channels;
+    }
+    RenderMeasurements(picture, block_, readouts_, screen);
+  }
+  if (readouts_) {
+    MakeReadoutTexts(drawn_);
+    const PanelSnapshot settings = panel_.PanelSettings();
+    drawnTrigLevel_ = settings.TrigLevelPosition;
+    const OverlayColors colors{screen, ReadableTextColor(screen, inks.Body), inks.Ch1, inks.Ch2};
+    RenderReadouts(picture, drawn_, drawnTrigLevel_, settings.TrigSourceIndex, colors);
+  }
+}
+
+void ScreenOverlay::CheckReadouts() {
+  if (!readouts_ || !screen_.ScreenReady()) return;
+  MakeReadoutTexts(current_);
+  if (current_ == drawn_ && panel_.PanelSettings().TrigLevelPosition == drawnTrigLevel_) return;
+  Redraw();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The "Readouts" and "Measurements" ticks: what they draw over the screen picture at every
+// redraw, and a quarter-second look at whether the readouts have changed while nothing redraws
+// (the line stopped, the no-signal time grew, a knob moved). Nothing is allocated per redraw.
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+
+#include "app/screen/ScreenRedraw.h"
+#include "scope/OverlayRenderer.h"
+#include "scope/Readouts.h"
+
+class PanelView;
+class ScopeInstrument;
+class ScreenImage;
+
+class ScreenOverlay : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr std::chrono::milliseconds kReadoutCheckInterval{250};
+
+  /// The instrument, the panel and the screen must outlive the overlay.
+  ScreenOverlay(ScopeInstrument& instrument, const PanelView& panel, ScreenRedraw& screen,
+                QObject* parent);
+
+  void SetReadouts(bool on);
+  void SetMeasurements(bool on);
+  bool Readouts() const { return readouts_; }
+  bool Measurements() const { return measurements_; }
+
+  /// Draws what is ticked over the picture just drawn. `traces` tells whether the screen was
+  /// redrawn with its traces (RefreshScreen) or cleared (ClearScreen), so that a change of the
+  /// readouts alone can redraw the screen the same way.
+  void Draw(ScreenImage* image, bool traces, const ScreenInks& inks);
+  /// Redraws the screen as it was last drawn, with what is ticked now.
+  void Redraw();
+
+ private:
+  void CheckReadouts();
+  void MakeReadoutTexts(ReadoutTexts& texts);
+
+  ScopeInstrument& instrument_;
+  const PanelView& panel_;
+  ScreenRedraw& screen_;
+  bool readouts_ = false;
+  bool measurements_ = false;
+  bool lastDrawHadTraces_ = false;
+  bool singleTaken_ = false;  ///< SINGLE has taken a frame since it was armed
+  std::chrono::steady_clock::time_point silentSince_{};
+  ReadoutTexts drawn_;  ///< the readouts in the picture
+  int drawnTrigLevel_ = -1;
+  ReadoutTexts current_;
+  MeasurementBlock block_{};
+  QTimer check_;
+};

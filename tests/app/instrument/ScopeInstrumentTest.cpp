@@ -1,0 +1,217 @@
+// The instrument on its own, with no window: a panel of plain values, a pseudo-terminal for the
+// device and a clock moved by hand. What it tells through its signals is what the window draws.
+
+#include <poll.h>
+#include <sys/ioctl.h>
+
+#include <QSignalSpy>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/instrument/ScopeInstrument.h"
+#include "scope/AcquisitionCycle.h"
+#include "wire/TriggerModes.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/TestApplication.h"
+
+namespace {
+
+constexpr std::size_t kFrameBytes = 11;
+constexpr int kTimeBase2ms = 2;
+constexpr int kTimeBase1s = 10;
+
+/// The panel as plain values that a test sets.
+class PlainPanel : public PanelView {
+ public:
+  PanelSnapshot PanelSettings() const override { return settings; }
+  bool HoldTicked() const override { return hold; }
+  bool MagnifierTicked() const override { return false; }
+
+  PanelSnapshot settings{5, 5, false, false, kTimeBase2ms, 0, 0, 0, false, 125,
+                         200, 100, 200, 100, 150, 150, 150, 150};
+  bool hold = false;
+};
+
+class ScopeInstrumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    ASSERT_TRUE(device.Ready());
+    clock.now = 1'000'000;
+    instrument.SetClock(clock);
+  }
+
+  void OpenOnDevice() { ASSERT_TRUE(instrument.OpenPort(device.PortName(), "57600")); }
+
+  void Tick(std::uint32_t ms = 20) {
+    clock.now += ms;
+    instrument.Tick();
+  }
+
+  /// The device sends bytes; returns once they wait at the port (bounded).
+  void DeviceSends(const std::vector<std::uint8_t>& bytes) {
+    ASSERT_TRUE(device.Send(bytes));
+    ASSERT_TRUE(AwaitWaiting(bytes.size()));
+  }
+
+  bool AwaitWaiting(std::size_t count) const {
+    const auto deadline = std::chrono::steady_clock::now() + kDataTimeout;
+    int waiting = 0;
+    while (ioctl(instrument.Port().Handle, FIONREAD, &waiting) == 0 &&
+           waiting < static_cast<int>(count)) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      pollfd entry{instrument.Port().Handle, POLLIN, 0};
+      poll(&entry, 1, 10);
+    }
+    return true;
+  }
+
+  PseudoTerminal device;
+  FakeClock clock;
+  PlainPanel panel;
+  ScopeInstrument instrument{panel};
+};
+
+TEST_F(ScopeInstrumentTest, AFrameLightsTheLampFillsTheStoreAndIsToldOnceComplete) {
+  OpenOnDevice();
+  QSignalSpy lamp(&instrument, &ScopeInstrument::LampState);
+  QSignalSpy completed(&instrument, &ScopeInstrument::FrameCompleted);
+  QSignalSpy growing(&instrument, &ScopeInstrument::FrameGrowing);
+  Tick();
+  ASSERT_EQ(device.Receive(kFrameBytes).size(), kFrameBytes);
+
+  DeviceSends({0xFF, 128 + 40, 128 - 20, 128 + 41, 0x00});
+  Tick();
+  EXPECT_EQ(completed.count(), 1);
+  EXPECT_EQ(instrument.Samples().Ch1.Samples[0], 40);
+  EXPECT_EQ(instrument.Samples().Ch2.Samples[0], -20);
+  EXPECT_EQ(instrument.Samples().Ch1.Samples[1], 41);
+  // The lamp is told every tick, before the tick receives: dark, then lit by the frame start.
+  Tick();
+  ASSERT_EQ(lamp.count(), 3);
+  EXPECT_FALSE(lamp.at(1).at(0).toBool());
+  EXPECT_TRUE(lamp.at(2).at(0).toBool());
+  EXPECT_EQ(completed.count(), 1);
+  EXPECT_EQ(growing.count(), 0);  // 2 mS a division: only frame ends redraw
+
+  panel.settings.TimeBaseIndex = kTimeBase1s;
+  Tick();
+  EXPECT_EQ(growing.count(), 1);
+}
+
+TEST_F(ScopeInstrumentTest, SilenceEmptiesTheStoreOutsideHoldAndSingle) {
+  struct Case {
+    const char* name;
+    bool hold;
+    int trigMode;
+    bool lost;
+  } const cases[] = {
+      {"AUTO", false, 0, true},
+      {"Hold", true, 0, false},
+      {"SINGLE", false, wire::kTriggerModeSingle, false},
+  };
+  OpenOnDevice();
+  Tick();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel.hold = c.hold;
+    panel.settings.TrigModeIndex = c.trigMode;
+    instrument.Samples().Ch1.LastIndex = 5;
+    instrument.Samples().Ch2.LastIndex = 4;
+    instrument.Countdowns().NoSignalMs = kNoSignalReloadMs;  // the last sample has just come
+    QSignalSpy lost(&instrument, &ScopeInstrument::SignalLost);
+    Tick(kNoSignalReloadMs - 20);
+    EXPECT_EQ(lost.count(), 0);
+    Tick(20);
+    EXPECT_EQ(lost.count(), c.lost ? 1 : 0);
+    EXPECT_EQ(instrument.Samples().Ch1.LastIndex, c.lost ? 0 : 5);
+    EXPECT_EQ(instrument.Samples().Ch2.LastIndex, c.lost ? 0 : 4);
+  }
+}
+
+TEST_F(ScopeInstrumentTest, LineStateIsToldWhenItChangesWithTheCauseOfAFailedOpen) {
+  QSignalSpy changes(&instrument, &ScopeInstrument::LineStateChanged);
+  auto last = [&] {
+    return std::pair{changes.last().at(0).value<LineState>(),
+                     changes.last().at(1).value<OpenCause>()};
+  };
+
+  EXPECT_FALSE(instrument.OpenPort("ttyKARUnothing", "57600"));
+  ASSERT_EQ(changes.count(), 1);
+  EXPECT_EQ(last(), std::pair(LineState::NotOpen, OpenCause::NotFound));
+
+  OpenOnDevice();
+  ASSERT_EQ(changes.count(), 2);
+  EXPECT_EQ(last().first, LineState::NoSignal);
+  Tick();
+  Tick();
+  EXPECT_EQ(changes.count(), 2);  // nothing changed, nothing told
+
+  device.Drain();
+  DeviceSends({0xFF, 128, 128});
+  Tick();
+  ASSERT_EQ(changes.count(), 3);
+  EXPECT_EQ(last().first, LineState::Receiving);
+  EXPECT_EQ(instrument.Line().State, LineState::Receiving);
+  EXPECT_EQ(instrument.Line().PortName, device.PortName());
+
+  Tick(kNoSignalReloadMs);
+  ASSERT_EQ(changes.count(), 4);
+  EXPECT_EQ(last().first, LineState::NoSignal);
+
+  device.HangUp();
+  for (int tick = 0; tick < 10 && !instrument.Port().HungUp(); ++tick) Tick();
+  ASSERT_TRUE(instrument.Port().HungUp());
+  EXPECT_EQ(last().first, LineState::HungUp);
+  EXPECT_EQ(instrument.Line().State, LineState::HungUp);
+}
+
+TEST_F(ScopeInstrumentTest, ResetRequestGoesOutInExactlyOneFrame) {
+  OpenOnDevice();
+  QSignalSpy requested(&instrument, &ScopeInstrument::ResetRequested);
+  instrument.RequestReset();
+  EXPECT_EQ(requested.count(), 1);
+  EXPECT_TRUE(instrument.ReadPanel().ResetPending);
+
+  Tick();
+  const std::vector<std::uint8_t> first = device.Receive(kFrameBytes);
+  ASSERT_EQ(first.size(), kFrameBytes);
+  EXPECT_EQ(first[4] & 0x08, 0x08);
+  EXPECT_FALSE(instrument.ReadPanel().ResetPending);
+  Tick(kSendPeriodMs);
+  const std::vector<std::uint8_t> second = device.Receive(kFrameBytes);
+  ASSERT_EQ(second.size(), kFrameBytes);
+  EXPECT_EQ(second[4] & 0x08, 0x00);
+}
+
+// Each instrument keeps its own decoder state: a second one, on a line of its own, starts afresh
+// and never moves the first one's running index.
+TEST_F(ScopeInstrumentTest, TwoInstrumentsKeepTheirOwnStreams) {
+  OpenOnDevice();
+  PseudoTerminal otherDevice;
+  ASSERT_TRUE(otherDevice.Ready());
+  PlainPanel otherPanel;
+  ScopeInstrument other(otherPanel);
+  other.SetClock(clock);
+  ASSERT_TRUE(other.OpenPort(otherDevice.PortName(), "57600"));
+
+  DeviceSends({0xFF, 1, 2, 3, 4, 5});
+  Tick();
+  EXPECT_EQ(instrument.Receive().RxIndex, 5);
+  EXPECT_EQ(other.Receive().RxIndex, 0);
+  ASSERT_TRUE(otherDevice.Send(std::vector<std::uint8_t>{0xFF, 9, 0x00}));
+  for (int tick = 0; tick < 100 && other.Receive().RxIndex == 0; ++tick) {
+    pollfd entry{other.Port().Handle, POLLIN, 0};
+    poll(&entry, 1, 20);
+    other.Tick();
+  }
+  EXPECT_EQ(other.Receive().RxIndex, 2);
+  EXPECT_EQ(instrument.Receive().RxIndex, 5);
+  EXPECT_EQ(other.Samples().Ch1.Samples[0], 9 - 128);
+}
+
+}  // namespace
