@@ -4,6 +4,12 @@
 #include "app/KARUmain.h"
 #include "wire/TriggerModes.h"
 
+using app::instrument::ScopeInstrument;
+using app::screen::TriggerLamp;
+using serial::PanelSnapshot;
+
+namespace app {
+
 PanelSnapshot TForm1::PanelSettings() const {
   PanelSnapshot panel{};
   panel.RangeCh1Index = CB_RNG1->ItemIndex();
@@ -48,3 +54,5 @@ void TForm1::Timer1Timer(QObject*) {
   TB_HX5->setVisible(CB_HX5->Checked());
   Instrument.Tick();
 }
+
+}  // namespace app

@@ -3,10 +3,17 @@
 #include <QApplication>
 #include <QMoveEvent>
 
-#include "app/platform/EdgeSnapRule.h"
 #include "app/KARUmain.h"
+#include "app/platform/EdgeSnapRule.h"
 #include "app/platform/PlatformHooks.h"
 #include "app/platform/PointerButtons.h"
+
+using app::platform::AnyMouseButtonHeld;
+using app::platform::Platform;
+using app::platform::SnappedPosition;
+using app::platform::SnapToEdges;
+
+namespace app {
 
 void TForm1::SnapToScreenEdges() {
   if (!Ready || !CB_SNAP->Checked()) return;
@@ -85,3 +92,5 @@ void TForm1::CheckMoveEnded() {
   snappedFrom_.reset();
   if (pos() != from) snappedFrom_ = from;
 }
+
+}  // namespace app

@@ -4,13 +4,22 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include "app/KARUmain.h"
 #include "app/platform/CommandLine.h"
 #include "app/platform/ExceptionDisplay.h"
-#include "app/KARUmain.h"
 #include "app/platform/PlatformHooks.h"
-#include "app/screen/ScreenMenu.h"
 #include "app/platform/SettingsFileName.h"
+#include "app/screen/ScreenMenu.h"
 #include "settings/WindowPlacement.h"
+
+using app::platform::CommandLine;
+using app::platform::MakeFolderForSettingsFile;
+using app::platform::Platform;
+using app::platform::RunGuarded;
+using app::platform::SettingsFileForThisRun;
+using settings::CentredCoordinate;
+
+namespace app {
 
 TForm1* Form1 = nullptr;
 
@@ -30,7 +39,7 @@ TForm1::TForm1(const CommandLine& commandLine) : QWidget(nullptr), commandLine_(
   BuildFrontPanel();
   ConnectHandlers();
   ConnectInstrument();
-  ScreenMenu = new ::ScreenMenu(*this, *Image1, Instrument, *this, *this);
+  ScreenMenu = new screen::ScreenMenu(*this, *Image1, Instrument, *this, *this);
   Timer1->start();  // armed from construction; ticks come only through the event loop
   moveEndTimer_.setSingleShot(true);
   moveEndTimer_.setInterval(kMoveSettleMs);
@@ -137,3 +146,5 @@ QSize TForm1::CentreOnScreen() {
   MoveOwn(CentredFramePosition(frame));
   return frame;
 }
+
+}  // namespace app

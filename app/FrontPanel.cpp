@@ -18,6 +18,20 @@
 #include "wire/TimeBases.h"
 #include "wire/TriggerModes.h"
 
+using app::panel::CheckBox;
+using app::panel::DropDownList;
+using app::panel::EditCombo;
+using app::panel::GroupBox;
+using app::panel::MakeLabel;
+using app::panel::Panel;
+using app::panel::PanelPalette;
+using app::panel::TrackBar;
+using app::screen::ScreenImage;
+using app::screen::TriggerLamp;
+using scope::kTimerIntervalMs;
+
+namespace app {
+
 namespace {
 
 constexpr char kFixedGothic[] = "IPAGothic";          // fixed-pitch Japanese Gothic face
@@ -422,3 +436,5 @@ void TForm1::SetTabOrders() {
   walk(walk, this);
   for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
+
+}  // namespace app

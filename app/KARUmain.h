@@ -14,23 +14,27 @@
 #include <optional>
 #include <string>
 
-#include "app/platform/CommandLine.h"
-#include "app/panel/Controls.h"
 #include "app/instrument/PanelView.h"
 #include "app/instrument/ScopeInstrument.h"
+#include "app/panel/Controls.h"
+#include "app/platform/CommandLine.h"
 #include "app/screen/ScreenImage.h"
 #include "app/screen/ScreenRedraw.h"
 #include "app/screen/TriggerLamp.h"
 #include "scope/ScreenRenderer.h"
 #include "settings/PanelKeys.h"
 
-class ScreenMenu;
+namespace app {
 
-class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
+namespace screen {
+class ScreenMenu;
+}  // namespace screen
+
+class TForm1 : public QWidget, public instrument::PanelView, private screen::ScreenRedraw {
   Q_OBJECT
  public:
   /// The window of a run with the options given on its command line.
-  explicit TForm1(const CommandLine& commandLine = CommandLine{});
+  explicit TForm1(const platform::CommandLine& commandLine = platform::CommandLine{});
   ~TForm1() override;
 
   // Lifecycle.
@@ -52,7 +56,7 @@ class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
   void CB_SNAPClick(QObject* Sender);
 
   // Serial port.
-  void ListPorts(EditCombo* box);
+  void ListPorts(panel::EditCombo* box);
   void OpenPort(bool report);
   void ComboBox1Change(QObject* Sender);
   void CB_Br1Change(QObject* Sender);
@@ -63,11 +67,11 @@ class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
   void Timer1Timer(QObject* Sender);
   void Poll() { Instrument.Poll(); }
   /// The panel as the next control frame will carry it.
-  PanelSnapshot ReadPanel() const { return Instrument.ReadPanel(); }
+  serial::PanelSnapshot ReadPanel() const { return Instrument.ReadPanel(); }
 
   // Scope screen.
-  void DrawGrid(ScreenImage* image);
-  void DrawTraces(ScreenImage* image);
+  void DrawGrid(screen::ScreenImage* image);
+  void DrawTraces(screen::ScreenImage* image);
   void RefreshScreen();
   void ClearScreen();
 
@@ -85,53 +89,53 @@ class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
   void PB_COL_DEFClick(QObject* Sender);
 
   // The controls, in creation order.
-  Panel* PanelBezel;
-  ScreenImage* Image1;
-  Panel* Panel1;
+  panel::Panel* PanelBezel;
+  screen::ScreenImage* Image1;
+  panel::Panel* Panel1;
   QTabWidget* PageControl1;
   QWidget* TabSheet1;
   QLabel* StaticText1;
-  EditCombo* ComboBox1;
+  panel::EditCombo* ComboBox1;
   QLabel* StaticText2;
-  EditCombo* CB_Br1;
+  panel::EditCombo* CB_Br1;
   QWidget* TabSheet2;
-  Panel* Panel_CH1_PEN;
+  panel::Panel* Panel_CH1_PEN;
   QPushButton* PB_COL_CH1;
-  Panel* Panel_CH2_PEN;
+  panel::Panel* Panel_CH2_PEN;
   QPushButton* PB_COL_CH2;
-  Panel* Panel_COL_BODY;
+  panel::Panel* Panel_COL_BODY;
   QPushButton* PB_COL_BODY;
-  Panel* Panel_COL_KNOB;
+  panel::Panel* Panel_COL_KNOB;
   QPushButton* PB_COL_KNOB;
-  Panel* Panel_COL_BEZEL;
+  panel::Panel* Panel_COL_BEZEL;
   QPushButton* PB_COL_VEZEL;
-  Panel* Panel_COL_SCREEN;
+  panel::Panel* Panel_COL_SCREEN;
   QPushButton* PB_COL_SCREEN;
-  Panel* Panel_COL_GRID;
+  panel::Panel* Panel_COL_GRID;
   QPushButton* PB_COL_GRID;
   QPushButton* PB_COL_DEF;
 
-  GroupBox* GB_TRIG;
-  TrackBar* TB_TRGL;
+  panel::GroupBox* GB_TRIG;
+  panel::TrackBar* TB_TRGL;
   QLabel* StaticText5;
   QLabel* L_TRGP;
   QLabel* L_TRGZ;
   QLabel* L_TRGN;
   QLabel* L_TRG_SRC;
-  DropDownList* CB_TRG_CH;
+  panel::DropDownList* CB_TRG_CH;
   QLabel* L_TRG_SLOPE;
-  DropDownList* CB_TRG_EG;
+  panel::DropDownList* CB_TRG_EG;
   QLabel* L_TRG_MODE;
-  DropDownList* CB_TRG_MD;
-  TriggerLamp* RB_TRGD;
+  panel::DropDownList* CB_TRG_MD;
+  screen::TriggerLamp* RB_TRGD;
   QPushButton* PB_RES;
 
-  GroupBox* GB_CH1;
-  Panel* PanelCH1;
+  panel::GroupBox* GB_CH1;
+  panel::Panel* PanelCH1;
   QLabel* L_CH1_RANGE;
-  DropDownList* CB_RNG1;
-  TrackBar* TB_OFS1;
-  TrackBar* TB_GAIN1;
+  panel::DropDownList* CB_RNG1;
+  panel::TrackBar* TB_OFS1;
+  panel::TrackBar* TB_GAIN1;
   QLabel* StaticText3;
   QLabel* StaticText6;
   QLabel* L_CH1P;
@@ -140,14 +144,14 @@ class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
   QLabel* L_CH1X25;
   QLabel* L_CH1X1;
   QPushButton* PB_Z1;
-  CheckBox* CB_ACC1;
+  panel::CheckBox* CB_ACC1;
 
-  GroupBox* GB_CH2;
-  Panel* PanelCH2;
+  panel::GroupBox* GB_CH2;
+  panel::Panel* PanelCH2;
   QLabel* L_CH2_RANGE;
-  DropDownList* CB_RNG2;
-  TrackBar* TB_OFS2;
-  TrackBar* TB_GAIN2;
+  panel::DropDownList* CB_RNG2;
+  panel::TrackBar* TB_OFS2;
+  panel::TrackBar* TB_GAIN2;
   QLabel* StaticText4;
   QLabel* StaticText7;
   QLabel* L_CH2P;
@@ -156,32 +160,32 @@ class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
   QLabel* L_CH2X25;
   QLabel* L_CH2X1;
   QPushButton* PB_Z2;
-  CheckBox* CB_ACC2;
+  panel::CheckBox* CB_ACC2;
 
-  GroupBox* GB_HOR;
+  panel::GroupBox* GB_HOR;
   QLabel* L_TIME_DIV;
-  DropDownList* CB_TMDIV;
-  CheckBox* CB_HX5;
-  TrackBar* TB_HX5;
+  panel::DropDownList* CB_TMDIV;
+  panel::CheckBox* CB_HX5;
+  panel::TrackBar* TB_HX5;
 
-  GroupBox* GB_VMODE;
-  DropDownList* CB_VMODE;
+  panel::GroupBox* GB_VMODE;
+  panel::DropDownList* CB_VMODE;
 
-  GroupBox* GB_MISC;
+  panel::GroupBox* GB_MISC;
   QPushButton* PB_SETTING;
-  Panel* Panel4;
-  CheckBox* CB_SNAP;
-  Panel* Panel2;
-  CheckBox* CB_HOLD;
-  Panel* Panel3;
-  CheckBox* CB_PILE;
+  panel::Panel* Panel4;
+  panel::CheckBox* CB_SNAP;
+  panel::Panel* Panel2;
+  panel::CheckBox* CB_HOLD;
+  panel::Panel* Panel3;
+  panel::CheckBox* CB_PILE;
 
   QTimer* Timer1;
 
   // The window's own members, in their order.
   bool Ready = false;
   /// The device on its line: the port, the samples, the countdowns and the reset request.
-  ScopeInstrument Instrument{*this};
+  instrument::ScopeInstrument Instrument{*this};
   std::string IniFileName;
   std::uint32_t ColorCH1Pen = 0;
   std::uint32_t ColorCH2Pen = 0;
@@ -191,7 +195,7 @@ class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
   std::uint32_t ColorScreen = 0;
   std::uint32_t ColorGrid = 0;
   /// The screen's context menu and its extras; a child of the window.
-  ::ScreenMenu* ScreenMenu = nullptr;
+  screen::ScreenMenu* ScreenMenu = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -200,7 +204,7 @@ class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
 
  private:
   // What the instrument and the screen's extras read of the panel.
-  PanelSnapshot PanelSettings() const override;
+  serial::PanelSnapshot PanelSettings() const override;
   bool HoldTicked() const override;
   bool MagnifierTicked() const override;
   // How the screen's extras have the screen drawn again.
@@ -208,7 +212,7 @@ class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
   void RedrawScreen(bool withTraces) override;
   /// Has the window draw and light what the instrument tells of.
   void ConnectInstrument();
-  ScreenInks Inks() const;
+  screen::ScreenInks Inks() const;
 
   void BuildFrontPanel();
   void BuildSetupPanel();
@@ -220,7 +224,8 @@ class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
   void ConnectHandlers();
   void ChangeColor(std::uint32_t& color);
   /// The colours of panel_keys::kColorKeys, row for row.
-  static const std::array<std::uint32_t TForm1::*, panel_keys::kColorKeys.size()> kColorMembers;
+  static const std::array<std::uint32_t TForm1::*, settings::panel_keys::kColorKeys.size()>
+      kColorMembers;
   void CheckMoveEnded();
   /// Moves the whole window, frame included, and remembers that the move is the program's own.
   void MoveOwn(QPoint framePosition);
@@ -250,12 +255,12 @@ class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
   struct ClearedPicture {
     bool Valid = false;
     bool Pile = false;
-    ScreenColors Colors{};
+    scope::ScreenColors Colors{};
     std::uint64_t Drawings = 0;
   };
 
-  CommandLine commandLine_;
-  CachedGrid grid_;
+  platform::CommandLine commandLine_;
+  scope::CachedGrid grid_;
   ClearedPicture lastClear_;
   bool centreOnFirstShow_ = false;
   /// The frame size of the centring at the first show, until the window manager's frame is known;
@@ -278,3 +283,5 @@ class TForm1 : public QWidget, public PanelView, private ScreenRedraw {
 
 /// The one main window, set as soon as its construction begins.
 extern TForm1* Form1;
+
+}  // namespace app

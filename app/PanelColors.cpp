@@ -5,9 +5,20 @@
 #include "app/platform/PlatformHooks.h"
 #include "settings/ColorScheme.h"
 
-const std::array<std::uint32_t TForm1::*, panel_keys::kColorKeys.size()> TForm1::kColorMembers = {
-    &TForm1::ColorCH1Pen, &TForm1::ColorCH2Pen, &TForm1::ColorBody, &TForm1::ColorKnob,
-    &TForm1::ColorBezel,  &TForm1::ColorScreen, &TForm1::ColorGrid,
+using app::panel::GroupBox;
+using app::panel::InkOn;
+using app::panel::TrackBar;
+using app::platform::Platform;
+using settings::BlueOf;
+using settings::GreenOf;
+using settings::RedOf;
+
+namespace app {
+
+const std::array<std::uint32_t TForm1::*, settings::panel_keys::kColorKeys.size()>
+    TForm1::kColorMembers = {
+        &TForm1::ColorCH1Pen, &TForm1::ColorCH2Pen, &TForm1::ColorBody, &TForm1::ColorKnob,
+        &TForm1::ColorBezel,  &TForm1::ColorScreen, &TForm1::ColorGrid,
 };
 
 void TForm1::ApplyColors() {
@@ -76,8 +87,10 @@ void TForm1::PB_COL_DEFClick(QObject*) {
                               QStringLiteral(" Set the Default Color."))) {
     return;
   }
-  for (std::size_t i = 0; i < panel_keys::kColorKeys.size(); ++i) {
-    this->*kColorMembers[i] = panel_keys::kColorKeys[i].Default;
+  for (std::size_t i = 0; i < settings::panel_keys::kColorKeys.size(); ++i) {
+    this->*kColorMembers[i] = settings::panel_keys::kColorKeys[i].Default;
   }
   ApplyColors();
 }
+
+}  // namespace app

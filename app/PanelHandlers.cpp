@@ -1,8 +1,16 @@
 // The front panel's small handlers, and the binding of every control event to its handler.
 
-#include "app/platform/ExceptionDisplay.h"
 #include "app/KARUmain.h"
+#include "app/platform/ExceptionDisplay.h"
 #include "wire/TriggerModes.h"
+
+using app::panel::CheckBox;
+using app::panel::DropDownList;
+using app::panel::EditCombo;
+using app::panel::TrackBar;
+using app::platform::RunGuarded;
+
+namespace app {
 
 namespace {
 
@@ -79,3 +87,5 @@ void TForm1::TB_HX5Change(QObject*) {
 void TForm1::CB_HX5Click(QObject*) {
   RefreshScreen();
 }
+
+}  // namespace app

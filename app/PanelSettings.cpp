@@ -4,16 +4,44 @@
 #include <array>
 
 #include "app/KARUmain.h"
-#include "app/screen/MenuSettings.h"
 #include "app/platform/PlatformHooks.h"
+#include "app/screen/MenuSettings.h"
 #include "app/screen/ScreenMenu.h"
 #include "settings/PanelKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/WindowPlacement.h"
 
+using app::panel::DropDownList;
+using app::panel::TrackBar;
+using app::platform::Platform;
+using app::screen::ReadMenuSettings;
+using app::screen::WriteMenuSettings;
+using settings::PlaceWindow;
+using settings::SettingsStore;
+using settings::WindowPlacement;
+
+namespace app {
+
 namespace {
 
-using namespace panel_keys;
+using settings::panel_keys::ControlDefault;
+using settings::panel_keys::ControlKey;
+using settings::panel_keys::kBaud;
+using settings::panel_keys::kColor;
+using settings::panel_keys::kColorKeys;
+using settings::panel_keys::kCommPort;
+using settings::panel_keys::kControlKeys;
+using settings::panel_keys::kDefaultBaud;
+using settings::panel_keys::kDefaultLeft;
+using settings::panel_keys::kDefaultPortNo;
+using settings::panel_keys::kDefaultSnap;
+using settings::panel_keys::kDefaultTop;
+using settings::panel_keys::kLeft;
+using settings::panel_keys::kPanel;
+using settings::panel_keys::kPortNo;
+using settings::panel_keys::kPosition;
+using settings::panel_keys::kSnap;
+using settings::panel_keys::kTop;
 
 /// A selection or a slider of the panel: one of the two is set.
 struct PanelControl {
@@ -109,3 +137,5 @@ void TForm1::SaveSettings(const std::string& fileName, bool WithPort) {
   WriteMenuSettings(store, ScreenMenu->Settings());
   store.Commit();  // every write above reaches the file here, in one replace
 }
+
+}  // namespace app

@@ -10,6 +10,17 @@
 #include "serial/PortName.h"
 #include "serial/SettingText.h"
 
+using app::panel::EditCombo;
+using app::platform::Platform;
+using serial::LeadingDecimal;
+using serial::ListSerialPortNames;
+using serial::PortFailureLine;
+using serial::PortNameOfDevicePath;
+using serial::PortNameOfEntry;
+using serial::SerialPort;
+
+namespace app {
+
 namespace {
 
 const char kPortOk[] = "\u3000ＣＯＭポート初期化 ＯＫ\u3000";
@@ -20,7 +31,7 @@ std::string StdText(const QString& text) {
 }
 
 // Whether the port is open, with the name and the speed that the two boxes give.
-bool BoxesNameThePortInUse(const ::SerialPort& port, const EditCombo& name, const EditCombo& baud) {
+bool BoxesNameThePortInUse(const SerialPort& port, const EditCombo& name, const EditCombo& baud) {
   if (port.Opened != 1) return false;  // closed, failed or hung up: any entry opens again
   // The entry as SetPort takes it: "/dev/pts/4" names the port that "pts/4" does.
   const std::string typedName = StdText(name.Text());
@@ -30,7 +41,7 @@ bool BoxesNameThePortInUse(const ::SerialPort& port, const EditCombo& name, cons
 }
 
 // The boxes show the name and the speed the port was last opened with.
-void ShowPortInUse(const ::SerialPort& port, EditCombo& name, EditCombo& baud) {
+void ShowPortInUse(const SerialPort& port, EditCombo& name, EditCombo& baud) {
   const std::string_view kept = PortNameOfDevicePath(port.DevicePath);
   name.SetText(QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size())));
   baud.SetText(QString::number(static_cast<std::int32_t>(port.BaudRate)));
@@ -46,7 +57,7 @@ void TForm1::ListPorts(EditCombo* box) {
 
 void TForm1::OpenPort(bool report) {
   const bool ok = Instrument.OpenPort(StdText(ComboBox1->Text()), StdText(CB_Br1->Text()));
-  const ::SerialPort& port = Instrument.Port();
+  const SerialPort& port = Instrument.Port();
   if (!ok) {
     // The box says only NG; why, and what to do, is for the user who looks here.
     const std::string line =
@@ -71,3 +82,5 @@ void TForm1::CB_Br1Change(QObject*) {
   if (!BoxesNameThePortInUse(Instrument.Port(), *ComboBox1, *CB_Br1)) OpenPort(true);
   ShowPortInUse(Instrument.Port(), *ComboBox1, *CB_Br1);
 }
+
+}  // namespace app

@@ -1,9 +1,20 @@
 // The scope screen's redraws: the panel's Pile, V-Mode and magnifier read into the renderer.
 
 #include "app/KARUmain.h"
-#include "app/screen/ScreenMenu.h"
 #include "app/panel/VModeRule.h"
+#include "app/screen/ScreenMenu.h"
 #include "scope/ScreenRenderer.h"
+
+using app::panel::TraceViewOf;
+using app::screen::ScreenImage;
+using app::screen::ScreenInks;
+using scope::kScreenHeight;
+using scope::kScreenWidth;
+using scope::RenderTraces;
+using scope::ScreenColors;
+using scope::TraceView;
+
+namespace app {
 
 namespace {
 
@@ -62,3 +73,5 @@ void TForm1::ClearScreen() {
   lastClear_ = now;
   lastClear_.Drawings = Image1->Drawings();
 }
+
+}  // namespace app

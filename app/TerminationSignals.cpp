@@ -17,6 +17,11 @@
 #include "app/KARUmain.h"
 #include "settings/AtomicFile.h"
 
+using settings::SetReplaceProgressHook;
+using settings::TemporaryPathFor;
+
+namespace app {
+
 namespace {
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -176,3 +181,5 @@ int SaveBeforeTheEnd() {
   form->Instrument.Port().Close();  // lowers DTR and RTS, as destroying the window would
   return status;
 }
+
+}  // namespace app

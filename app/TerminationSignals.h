@@ -4,6 +4,8 @@
 // saves them, the port is released, and the process exits. Nobody may be there to answer a box,
 // so a failed save is reported on standard error and in the exit status instead.
 
+namespace app {
+
 /// Catches the signals from now on. Call it first thing: a request that comes before any event
 /// loop runs is kept, and acted on as soon as one runs (a message box's loop counts).
 void CatchTerminationSignals();
@@ -19,3 +21,5 @@ void EndOnTerminationSignals();
 /// there is one) and releases its port. Returns the exit status: 0, or 1 when the save failed,
 /// whose reason then went to standard error.
 int SaveBeforeTheEnd();
+
+}  // namespace app

@@ -8,14 +8,30 @@
 #include <string_view>
 #include <vector>
 
+#include "app/KARUmain.h"
+#include "app/TerminationSignals.h"
 #include "app/platform/AppIcon.h"
 #include "app/platform/CommandLine.h"
 #include "app/platform/ExceptionDisplay.h"
-#include "app/KARUmain.h"
 #include "app/platform/PlatformHooks.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/StartupPlatform.h"
-#include "app/TerminationSignals.h"
+
+using app::CatchTerminationSignals;
+using app::EndOnTerminationSignals;
+using app::TForm1;
+using app::platform::AcquireSingleInstanceLock;
+using app::platform::CommandLineHelp;
+using app::platform::CommandLineUsage;
+using app::platform::DisplayCheck;
+using app::platform::KaruIcon;
+using app::platform::kSingleInstanceFallbackRoot;
+using app::platform::ParseCommandLine;
+using app::platform::ParsedCommandLine;
+using app::platform::Platform;
+using app::platform::PreferX11WhereAvailable;
+using app::platform::RunGuarded;
+using app::platform::SingleInstanceLock;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "scope/OverlayRenderer.h"
 #include "scope/Readouts.h"
 
+using namespace scope;
+
 namespace {
 
 constexpr OverlayColors kColors{0x00400000, 0x0099D9DB, 0x0000FFFF, 0x00FFFF00};

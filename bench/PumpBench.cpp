@@ -12,6 +12,9 @@
 #include "serial/ControlFrame.h"
 #include "serial/StreamDecoder.h"
 
+using namespace scope;
+using namespace serial;
+
 namespace {
 
 constexpr double kLineBytesPerSecond = 5760.0;  ///< 57600 baud, 10 bits per character

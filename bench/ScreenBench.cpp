@@ -14,6 +14,8 @@
 #include "scope/ScreenPicture.h"
 #include "scope/ScreenRenderer.h"
 
+using namespace scope;
+
 namespace {
 
 constexpr ScreenColors kColors{0x00400000, 0x00000080, 0x0000FFFF, 0x00FFFF00};

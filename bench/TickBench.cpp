@@ -28,6 +28,11 @@
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TestApplication.h"
 
+using namespace app::platform;
+using namespace app;
+using namespace scope;
+using namespace serial;
+
 namespace {
 
 constexpr std::uint32_t kTickMs = 20;
@@ -100,7 +105,8 @@ void BM_TimerTickWithFullFrame(benchmark::State& state) {
   TForm1 form;
   form.Timer1->stop();  // only the ticks below run
   form.Instrument.SetClock(clock);
-  if (form.Instrument.Port().Opened != 1) return state.SkipWithError("the window did not open its port");
+  if (form.Instrument.Port().Opened != 1)
+    return state.SkipWithError("the window did not open its port");
   if (shown) form.show();
   // Two pictures in turn, so that every tick has something new to show.
   const std::array frames{MakeFrame(0), MakeFrame(5)};
@@ -119,14 +125,16 @@ void BM_TimerTickWithFullFrame(benchmark::State& state) {
     }
     const auto& frame = frames[next];
     next = 1 - next;
-    const bool arrived = device.Send(frame) && AwaitWaiting(form.Instrument.Port().Handle, kFrameBytes);
+    const bool arrived =
+        device.Send(frame) && AwaitWaiting(form.Instrument.Port().Handle, kFrameBytes);
     clock.now += kTickMs;
     if (timed) state.ResumeTiming();
     const std::uint64_t before = HeapAllocationCount();
     form.Timer1Timer(nullptr);
     allocations += HeapAllocationCount() - before;
     // 500 samples and the frame end stored from index 0.
-    return arrived && form.Instrument.Receive().RxIndex == static_cast<std::int32_t>(kFrameBytes - 1);
+    return arrived &&
+           form.Instrument.Receive().RxIndex == static_cast<std::int32_t>(kFrameBytes - 1);
   };
 
   for (int i = 0; i < kWarmUpTicks; ++i) {

@@ -8,6 +8,8 @@
 #include "sim/ControlFrameParser.h"
 #include "sim/DeviceSettings.h"
 
+using namespace sim;
+
 namespace {
 
 void Check(bool condition) {

@@ -14,6 +14,8 @@
 #include "serial/SerialPort.h"
 #include "serial/TerminalDevice.h"
 
+using namespace serial;
+
 namespace {
 
 constexpr std::string_view kDevicePrefix = "/dev/";

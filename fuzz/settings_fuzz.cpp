@@ -18,6 +18,8 @@
 #include "settings/PanelKeys.h"
 #include "settings/SettingsText.h"
 
+using namespace settings;
+
 namespace {
 
 using namespace panel_keys;

@@ -11,6 +11,9 @@
 #include "scope/SampleStore.h"
 #include "serial/StreamDecoder.h"
 
+using namespace scope;
+using namespace serial;
+
 namespace {
 
 constexpr std::int32_t kUntouched = 0x5A5A5A5A;

@@ -3,6 +3,8 @@
 #include "wire/ControlFrameLayout.h"
 #include "wire/TimeBases.h"
 
+namespace scope {
+
 namespace {
 
 constexpr std::int32_t kSlowMicrosecondsPerDivision = 100'000;  ///< "100 mS" and slower
@@ -38,3 +40,5 @@ bool RefreshesEveryTick(int timeBaseIndex) {
 bool ClearsForNoSignal(std::int32_t noSignalMs, int trigModeIndex, bool holdTicked) {
   return noSignalMs == 0 && trigModeIndex != wire::kTriggerModeSingle && !holdTicked;
 }
+
+}  // namespace scope

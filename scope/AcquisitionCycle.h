@@ -6,6 +6,8 @@
 
 #include "wire/TriggerModes.h"
 
+namespace scope {
+
 constexpr std::int32_t kNoSignalReloadMs = 300;  ///< no sample byte for this long: signal stopped
 constexpr std::int32_t kSendPeriodMs = 100;      ///< a control frame goes out this often
 constexpr std::int32_t kTrigLampReloadMs = 50;   ///< "Trg" stays lit this long after a frame start
@@ -20,3 +22,5 @@ void RunDown(std::int32_t& countdownMs, std::int32_t elapsedMs);
 bool RefreshesEveryTick(int timeBaseIndex);
 /// The screen is cleared when no sample came for 300 ms, except in SINGLE mode or with Hold.
 bool ClearsForNoSignal(std::int32_t noSignalMs, int trigModeIndex, bool holdTicked);
+
+}  // namespace scope

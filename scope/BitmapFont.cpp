@@ -1,5 +1,7 @@
 #include "scope/BitmapFont.h"
 
+namespace scope {
+
 namespace {
 
 constexpr char kFirst = ' ';
@@ -138,3 +140,5 @@ void DrawText(ScreenPicture& picture, int left, int top, std::string_view text,
     if (runStart >= 0) picture.FillRect(runStart, top + row, x, top + row + 1);
   }
 }
+
+}  // namespace scope

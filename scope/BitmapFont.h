@@ -8,6 +8,8 @@
 
 #include "scope/ScreenPicture.h"
 
+namespace scope {
+
 constexpr int kGlyphWidth = 5;
 constexpr int kGlyphHeight = 7;
 constexpr int kCellWidth = 6;   ///< a blank column after each glyph
@@ -26,3 +28,5 @@ constexpr int TextWidth(std::size_t length) {
 /// clipped to the picture.
 void DrawText(ScreenPicture& picture, int left, int top, std::string_view text,
               std::uint32_t color);
+
+}  // namespace scope

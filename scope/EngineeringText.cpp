@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace scope {
+
 namespace {
 
 constexpr int kSignificantDigits = 3;
@@ -61,3 +63,5 @@ void AppendEngineering(FixedText& out, double value, std::string_view unit, Zero
   if (kPrefixes[prefix] != '\0') out.Append(kPrefixes[prefix]);
   out.Append(unit);
 }
+
+}  // namespace scope

@@ -4,6 +4,8 @@
 
 #include "scope/FixedText.h"
 
+namespace scope {
+
 enum class Zeros {
   Keep,  ///< always three digits: "1.00kHz", for values that change
   Trim,  ///< "1V", "2.5V", "200us", for scales picked from a list
@@ -13,3 +15,5 @@ enum class Zeros {
 void AppendEngineering(FixedText& out, double value, std::string_view unit, Zeros zeros);
 /// Appends a whole number in decimal.
 void AppendInteger(FixedText& out, long long value);
+
+}  // namespace scope

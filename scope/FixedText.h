@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace scope {
+
 class FixedText {
  public:
   static constexpr std::size_t kCapacity = 64;  ///< more than a line of the screen holds
@@ -30,3 +32,5 @@ class FixedText {
   char text_[kCapacity];
   std::size_t size_ = 0;
 };
+
+}  // namespace scope

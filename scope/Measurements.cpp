@@ -6,6 +6,8 @@
 #include "scope/EngineeringText.h"
 #include "scope/PanelScale.h"
 
+namespace scope {
+
 namespace {
 
 constexpr std::int64_t kHysteresisFraction = 8;  ///< of the peak-to-peak, on either side
@@ -116,3 +118,5 @@ void MeasurementLines(const ChannelMeasurement& m, std::int32_t millivoltsPerDiv
   AppendField(lines[2], " Avg", volts(m.MeanLevel), "V");
   for (FixedText& line : lines) line.PadTo(kMeasurementColumns);
 }
+
+}  // namespace scope

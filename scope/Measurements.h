@@ -7,6 +7,8 @@
 #include "scope/FixedText.h"
 #include "scope/SampleStore.h"
 
+namespace scope {
+
 /// What the slots the screen draws (0 .. LastIndex - 1) hold.
 struct ChannelMeasurement {
   int Count;  ///< samples measured; 0 for an empty channel, when nothing else is valid
@@ -29,3 +31,5 @@ constexpr int kMeasurementColumns = 23;  ///< every line is padded to this width
 /// the range with the gain at X1, time from the sample interval; "--" where there is no value.
 void MeasurementLines(const ChannelMeasurement& measurement, std::int32_t millivoltsPerDivision,
                       std::int32_t microsecondsPerSample, FixedText (&lines)[kMeasurementLines]);
+
+}  // namespace scope

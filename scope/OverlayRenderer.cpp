@@ -4,6 +4,8 @@
 
 #include "scope/BitmapFont.h"
 
+namespace scope {
+
 namespace {
 
 constexpr int kMargin = 1;                           ///< background around the texts
@@ -95,3 +97,5 @@ void RenderMeasurements(ScreenPicture& picture, const MeasurementBlock& block, b
     }
   }
 }
+
+}  // namespace scope

@@ -10,6 +10,8 @@
 #include "scope/Readouts.h"
 #include "scope/ScreenPicture.h"
 
+namespace scope {
+
 struct OverlayColors {
   std::uint32_t Screen;  ///< the patches' background, 0x00BBGGRR
   std::uint32_t Text;    ///< trigger, time and line readouts
@@ -46,3 +48,5 @@ struct MeasurementBlock {
 };
 void RenderMeasurements(ScreenPicture& picture, const MeasurementBlock& block, bool belowTopStrip,
                         std::uint32_t screen);
+
+}  // namespace scope

@@ -7,6 +7,8 @@
 #include "wire/TimeBases.h"
 #include "wire/TriggerModes.h"
 
+namespace scope {
+
 namespace {
 
 constexpr std::string_view kNone = "?";
@@ -57,3 +59,5 @@ std::string_view TriggerSlopeName(int index) {
 std::string_view TriggerModeName(int index) {
   return Within(wire::kTriggerModes, index) ? wire::kTriggerModes[index] : kNone;
 }
+
+}  // namespace scope

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace scope {
+
 constexpr int kMagnification = 5;  ///< "x5 Mag."
 /// Eight divisions span the screen's 250 levels: 31.25 levels, so a level is 0.032 division.
 constexpr int kMilliDivisionsPerLevel = 32;
@@ -47,3 +49,5 @@ std::string_view RangeName(int rangeIndex);     ///< "500mV"
 std::string_view TriggerSourceName(int index);  ///< "CH1"
 std::string_view TriggerSlopeName(int index);   ///< "Rise", "Fall"
 std::string_view TriggerModeName(int index);    ///< "AUTO", "NORM", "SINGLE"
+
+}  // namespace scope

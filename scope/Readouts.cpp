@@ -5,6 +5,8 @@
 #include "scope/EngineeringText.h"
 #include "wire/TriggerModes.h"
 
+namespace scope {
+
 namespace {
 
 constexpr double kSecondsPerMicrosecond = 1e-6;
@@ -142,3 +144,5 @@ void MakeReadouts(const ScopePanel& panel, TriggerState trigger, const LineStatu
       break;
   }
 }
+
+}  // namespace scope

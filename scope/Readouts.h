@@ -8,6 +8,8 @@
 #include "scope/FixedText.h"
 #include "scope/PanelScale.h"
 
+namespace scope {
+
 enum class TriggerState {
   Triggered,   ///< frames are coming in
   Waiting,     ///< none comes: no trigger yet, or nothing sends
@@ -52,3 +54,5 @@ struct ReadoutTexts {
 
 void MakeReadouts(const ScopePanel& panel, TriggerState trigger, const LineStatus& line,
                   ReadoutTexts& texts);
+
+}  // namespace scope

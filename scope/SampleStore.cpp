@@ -1,5 +1,7 @@
 #include "scope/SampleStore.h"
 
+namespace scope {
+
 void SampleStore::StoreSample(std::int32_t position, std::int32_t value) {
   if (position < 0 || position >= kPositionsPerFrame) return;
   const std::int32_t index = position / 2;
@@ -7,3 +9,5 @@ void SampleStore::StoreSample(std::int32_t position, std::int32_t value) {
   channel.Samples[index] = value;
   channel.LastIndex = index;
 }
+
+}  // namespace scope

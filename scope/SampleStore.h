@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace scope {
+
 constexpr int kSlotsPerChannel = 251;    ///< slots 0..250; slot 250 is never written
 constexpr int kPositionsPerFrame = 500;  ///< running positions 0..499, channels interleaved
 
@@ -20,3 +22,5 @@ struct SampleStore {
   /// 0..499 are dropped without touching anything.
   void StoreSample(std::int32_t position, std::int32_t value);
 };
+
+}  // namespace scope

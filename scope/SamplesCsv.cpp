@@ -5,6 +5,8 @@
 
 #include "scope/EngineeringText.h"
 
+namespace scope {
+
 namespace {
 
 constexpr int kRows = kSlotsPerChannel - 1;  ///< slot 250 is never written
@@ -131,3 +133,5 @@ std::string SamplesCsv(const SampleStore& store, const ScopePanel& panel) {
   }
   return out;
 }
+
+}  // namespace scope

@@ -7,8 +7,12 @@
 #include "scope/PanelScale.h"
 #include "scope/SampleStore.h"
 
+namespace scope {
+
 /// Rows 0..249: the index, the time from the frame's start in seconds, and for each channel the
 /// level as received, in divisions from the screen's centre, and in volts at the selected range
 /// with the gain at X1. A channel's cells are empty from its LastIndex on (the slots the screen
 /// does not draw); a scale that no list item gives leaves its cells empty. Every number is exact.
 std::string SamplesCsv(const SampleStore& store, const ScopePanel& panel);
+
+}  // namespace scope

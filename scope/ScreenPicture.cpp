@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iterator>
 
+namespace scope {
+
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
@@ -221,3 +223,5 @@ std::uint32_t ScreenPicture::ColorAt(int x, int y) const {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
   return FromPixel(pixels_[y * kScreenWidth + x]);
 }
+
+}  // namespace scope

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace scope {
+
 constexpr int kScreenWidth = 312;
 constexpr int kScreenHeight = 251;
 
@@ -62,3 +64,5 @@ class ScreenPicture {
   std::uint64_t baseKey_ = 0;                     ///< the base last restored; 0: none
   PictureArea sinceBase_ = PictureArea::Whole();  ///< drawn on since that base was restored
 };
+
+}  // namespace scope

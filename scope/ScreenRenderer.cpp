@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace scope {
+
 namespace {
 
 constexpr int kVerticalDivisions = 10;
@@ -119,3 +121,5 @@ void RenderTraces(ScreenPicture& picture, SampleStore& store, const TraceView& v
     DrawChannelTrace(picture, store.Ch2, window);
   }
 }
+
+}  // namespace scope

@@ -6,6 +6,8 @@
 #include "scope/SampleStore.h"
 #include "scope/ScreenPicture.h"
 
+namespace scope {
+
 struct ScreenColors {
   std::uint32_t Screen;  ///< background, 0x00BBGGRR
   std::uint32_t Grid;
@@ -46,3 +48,5 @@ class CachedGrid {
 /// the slot below each channel's LastIndex.
 void RenderTraces(ScreenPicture& picture, SampleStore& store, const TraceView& view,
                   const ScreenColors& colors);
+
+}  // namespace scope

@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
+namespace scope {
+
 class TickClock {
  public:
   virtual ~TickClock() = default;
   /// Milliseconds since an arbitrary start, wrapping modulo 2^32.
   virtual std::uint32_t GetTickCount() = 0;
 };
+
+}  // namespace scope

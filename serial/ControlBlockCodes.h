@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace serial {
+
 // Low 15 bits of the control block's flag word, by bit:
 //   0 binary             1 parity check        2-3 CTS/DSR output flow (off)
 //   4-5 DTR control (1)  6 DSR sensitivity (0) 7 TX continue on XOFF (1)
@@ -35,3 +37,5 @@ constexpr std::array<ParityCode, 5> kParityCodes = {{
     /* 4 */    {"SPACE", PARENB | CMSPAR},
 }};
 // clang-format on
+
+}  // namespace serial

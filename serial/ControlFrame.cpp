@@ -1,5 +1,7 @@
 #include "serial/ControlFrame.h"
 
+namespace serial {
+
 // The bytes are laid out as wire/ControlFrameLayout.h shows.
 ControlFrame EncodeControlFrame(const PanelSnapshot& panel) {
   using wire::FieldCode;
@@ -27,3 +29,5 @@ ControlFrame EncodeControlFrame(const PanelSnapshot& panel) {
   frame[wire::kEndByte] = wire::kEndCode;
   return frame;
 }
+
+}  // namespace serial

@@ -3,6 +3,8 @@
 
 #include "wire/ControlFrameLayout.h"
 
+namespace serial {
+
 /// The encoder's result, named without its namespace on KARU's side.
 using wire::ControlFrame;
 
@@ -25,3 +27,5 @@ struct PanelSnapshot {
 };
 
 ControlFrame EncodeControlFrame(const PanelSnapshot& panel);
+
+}  // namespace serial

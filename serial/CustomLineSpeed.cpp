@@ -4,6 +4,8 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
+namespace serial {
+
 bool SetCustomLineSpeed(int fd, std::uint32_t baud, std::uint32_t& effectiveBaud) {
   struct termios2 line {};
   if (ioctl(fd, TCGETS2, &line) != 0) return false;
@@ -18,3 +20,5 @@ bool SetCustomLineSpeed(int fd, std::uint32_t baud, std::uint32_t& effectiveBaud
   effectiveBaud = effective.c_ospeed;
   return true;
 }
+
+}  // namespace serial

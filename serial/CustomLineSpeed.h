@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace serial {
+
 /// Sets the line of fd to baud bits per second in both directions through termios2, and reports
 /// the speed the driver then holds in effectiveBaud. False when the driver refuses.
 bool SetCustomLineSpeed(int fd, std::uint32_t baud, std::uint32_t& effectiveBaud);
+
+}  // namespace serial

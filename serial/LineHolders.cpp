@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace serial {
+
 namespace {
 
 bool IsNumber(const char* name) {
@@ -64,3 +66,5 @@ bool OpenedElsewhere(dev_t device, int ownFd) {
   closedir(processes);
   return held;
 }
+
+}  // namespace serial

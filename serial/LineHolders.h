@@ -4,7 +4,11 @@
 
 #include <sys/types.h>
 
+namespace serial {
+
 /// Whether some descriptor of any process other than `ownFd` of this process is open on the
 /// character device numbered `device`. Processes whose descriptors cannot be read count as
 /// holding nothing.
 bool OpenedElsewhere(dev_t device, int ownFd);
+
+}  // namespace serial

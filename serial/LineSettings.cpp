@@ -7,6 +7,8 @@
 #include "serial/CustomLineSpeed.h"
 #include "wire/StandardSpeeds.h"
 
+namespace serial {
+
 namespace {
 
 // Data bits, parity and stop bits: the part of c_cflag that must read back as it was set.
@@ -96,3 +98,5 @@ bool ApplyLineSettings(int fd, const termios& lineState, const DeviceControlBloc
   return SetCustomLineSpeed(fd, dcb.BaudRate, effectiveBaud) &&
          CloseEnough(effectiveBaud, dcb.BaudRate);
 }
+
+}  // namespace serial

@@ -5,7 +5,11 @@
 
 #include "serial/SerialPort.h"
 
+namespace serial {
+
 /// Sets the line of fd to raw mode with the speed, data bits, parity, stop bits and XON/XOFF of
 /// dcb, starting from the line state read before. False when a value has no termios form or the
 /// driver does not take it; a speed of 0 is refused (it would hang up the line).
 bool ApplyLineSettings(int fd, const termios& lineState, const DeviceControlBlock& dcb);
+
+}  // namespace serial

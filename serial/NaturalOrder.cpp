@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace serial {
+
 namespace {
 
 bool IsDigit(char c) {
@@ -53,3 +55,5 @@ bool NaturalLess(std::string_view a, std::string_view b) {
   }
   return (a.size() - i) < (b.size() - j);
 }
+
+}  // namespace serial

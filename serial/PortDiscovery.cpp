@@ -8,6 +8,8 @@
 
 #include "serial/NaturalOrder.h"
 
+namespace serial {
+
 namespace {
 
 // As many names as the port list ever showed: COM1 to COM20.
@@ -31,3 +33,5 @@ std::vector<std::string> ListSerialPortNames() {
   if (names.size() > kMaxListedPorts) names.resize(kMaxListedPorts);
   return names;
 }
+
+}  // namespace serial

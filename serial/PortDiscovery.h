@@ -4,5 +4,9 @@
 #include <string>
 #include <vector>
 
+namespace serial {
+
 /// Names of the serial ports present (as "ttyUSB0"), natural order, at most 20.
 std::vector<std::string> ListSerialPortNames();
+
+}  // namespace serial

@@ -1,6 +1,8 @@
 #pragma once
 // Why the last open of a serial port failed, in terms a user can act on.
 
+namespace serial {
+
 enum class PortFailure {
   None,           ///< the last open succeeded, or none was tried yet
   NotFound,       ///< no device of that name
@@ -12,3 +14,5 @@ enum class PortFailure {
   SystemConsole,  ///< the kernel's console (listed in /proc/consoles)
   Other,          ///< any other failure
 };
+
+}  // namespace serial

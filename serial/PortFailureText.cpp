@@ -1,5 +1,7 @@
 #include "serial/PortFailureText.h"
 
+namespace serial {
+
 namespace {
 
 std::string PrintablePath(const char* devicePath) {
@@ -40,3 +42,5 @@ std::string CauseAndRemedy(PortFailure cause, std::uint32_t baud) {
 std::string PortFailureLine(const char* devicePath, PortFailure cause, std::uint32_t baud) {
   return "karu: " + PrintablePath(devicePath) + ": " + CauseAndRemedy(cause, baud);
 }
+
+}  // namespace serial

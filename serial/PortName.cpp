@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace serial {
+
 namespace {
 
 constexpr std::string_view kDeviceFolder = "/dev/";
@@ -40,3 +42,5 @@ bool IsSafeDeviceName(std::string_view name) {
   }
   return true;
 }
+
+}  // namespace serial

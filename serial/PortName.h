@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace serial {
+
 /// The port name that an entry names: a leading "/dev/" is taken off, and the rest is kept whole
 /// ("/dev/pts/4" -> "pts/4"; "serial/by-id/usb-...-port0" stays as it is, however long).
 std::string_view PortNameOfEntry(std::string_view entry);
@@ -20,3 +22,5 @@ std::string_view PortNameOfDevicePath(std::string_view devicePath);
 /// Whether a port name stays inside /dev once put after "/dev/": no leading "/", no ".."
 /// component, and no control character (none is in a device's name; a NUL would cut the path).
 bool IsSafeDeviceName(std::string_view name);
+
+}  // namespace serial

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+namespace serial {
+
 namespace {
 
 // Device numbers of the tty class that are no serial line.
@@ -74,3 +76,5 @@ bool IsSerialLineDevice(dev_t device) {
   // Pseudo-terminal slaves have no entry under /sys; their number range is theirs alone.
   return IsPseudoTerminalSlave(kind) || InTtyClass(device);
 }
+
+}  // namespace serial

@@ -19,6 +19,8 @@
 #include "serial/SettingText.h"
 #include "serial/TerminalDevice.h"
 
+namespace serial {
+
 namespace {
 
 constexpr std::string_view kDefaultPortName = "COM1";
@@ -323,3 +325,5 @@ std::uint32_t SerialPort::CharTime() const {
       std::uint64_t{Dcb.ByteSize} + 2 + (Dcb.Parity != 0 ? 1 : 0) + (Dcb.StopBits != 0 ? 1 : 0);
   return static_cast<std::uint32_t>(bits * kMicrosPerSecond / Dcb.BaudRate);
 }
+
+}  // namespace serial

@@ -12,6 +12,8 @@
 
 struct termios;
 
+namespace serial {
+
 /// The time-outs last given to the port, in the units of the original line settings.
 struct CommTimeouts {
   std::uint32_t ReadIntervalTimeout;
@@ -117,3 +119,5 @@ class SerialPort {
   void Fail(PortFailure cause);  ///< records why Open fails and sets Opened 0
   void ReleaseHungUpLine();
 };
+
+}  // namespace serial

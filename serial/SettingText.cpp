@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace serial {
+
 namespace {
 
 // The white space of the "C" locale.
@@ -48,3 +50,5 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+}  // namespace serial

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace serial {
+
 /// The decimal number the text begins with, read as the C library's atoi does: leading white space
 /// is skipped, one "+" or "-" is allowed, digits are taken up to the first other character; 0 when
 /// no digit comes. Values beyond the 32-bit range stop at its ends.
@@ -12,3 +14,5 @@ std::int32_t LeadingDecimal(std::string_view text);
 
 /// Whether the two texts are the same when the case of ASCII letters is ignored.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace serial

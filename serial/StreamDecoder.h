@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace serial {
+
 constexpr int kMaxBytesPerPump = 550;
 constexpr std::uint8_t kFrameStart = 0xFF;
 constexpr std::uint8_t kFrameEnd = 0x00;
@@ -52,3 +54,5 @@ PumpResult PumpStream(Source& source, Store& store, bool holdTicked, ReceiveStat
   }
   return seen;
 }
+
+}  // namespace serial

@@ -13,6 +13,8 @@
 #include "serial/SerialLineDevice.h"
 #include "serial/TerminalInUse.h"
 
+namespace serial {
+
 namespace {
 
 bool IsCharacterDevice(const struct stat& status) {
@@ -129,3 +131,5 @@ bool SetModemLine(int fd, int line, bool raised) {
   if (ioctl(fd, raised ? TIOCMBIS : TIOCMBIC, &line) == 0) return true;
   return IsPseudoTerminal(fd);
 }
+
+}  // namespace serial

@@ -4,6 +4,8 @@
 #include "serial/PortFailure.h"
 #include "serial/PortName.h"
 
+namespace serial {
+
 /// Opens the serial line at path for reading and writing without waiting, held exclusively (flock
 /// and TIOCEXCL). Anything but a serial line (IsSerialLineDevice) is refused without being opened.
 /// A stale exclusive flag, left by a holder that died, is taken over. Returns the descriptor, or
@@ -28,3 +30,5 @@ bool IsPseudoTerminal(int fd);
 /// Raises or drops DTR or RTS (TIOCM_DTR, TIOCM_RTS). A pseudo-terminal, which has no such lines,
 /// counts as success.
 bool SetModemLine(int fd, int line, bool raised);
+
+}  // namespace serial

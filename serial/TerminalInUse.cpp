@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace serial {
+
 namespace {
 
 constexpr int kStandardDescriptors = 3;
@@ -124,3 +126,5 @@ TerminalUse TerminalUseOf(dev_t device) {
   }
   return TerminalUse::Free;
 }
+
+}  // namespace serial

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+namespace serial {
+
 enum class TerminalUse {
   Free,      ///< nobody's terminal: a serial adapter, or a device emulator's pseudo-terminal
   Terminal,  ///< the controlling terminal of a process, or on KARU's descriptor 0, 1 or 2
@@ -20,3 +22,5 @@ TerminalUse TerminalUseOf(dev_t device);
 
 /// Whether the text of /proc/consoles lists `device` (each line ends in MAJOR:MINOR).
 bool ListedAsConsole(std::string_view consoles, dev_t device);
+
+}  // namespace serial

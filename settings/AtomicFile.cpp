@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace settings {
+
 namespace {
 
 constexpr int kMaxSymlinkHops = 40;  ///< as the kernel's own limit on a path lookup
@@ -265,3 +267,5 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
   RemoveNumberedTemporaries(target);
   return true;
 }
+
+}  // namespace settings

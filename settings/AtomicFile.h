@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace settings {
+
 enum class FileReadResult {
   kRead,        ///< the whole file is in the text
   kAbsent,      ///< there is no such file
@@ -43,3 +45,5 @@ void SetUnnamedTemporaryFilesAllowed(bool allowed);
 /// replacing thread; nullptr (the default) for none.
 using ReplaceProgressHook = void (*)(const std::string& path);
 void SetReplaceProgressHook(ReplaceProgressHook hook);
+
+}  // namespace settings

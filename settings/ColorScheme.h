@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace settings {
+
 constexpr std::uint32_t kDefaultColorCH1Pen = 0x0000FFFF;  ///< yellow
 constexpr std::uint32_t kDefaultColorCH2Pen = 0x00FFFF00;  ///< cyan
 constexpr std::uint32_t kDefaultColorBody = 0x0099D9DB;    ///< pale khaki
@@ -25,3 +27,5 @@ constexpr std::uint32_t ColorFromRgb(int r, int g, int b) {
   return static_cast<std::uint32_t>(r & 0xFF) | (static_cast<std::uint32_t>(g & 0xFF) << 8) |
          (static_cast<std::uint32_t>(b & 0xFF) << 16);
 }
+
+}  // namespace settings

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace settings {
+
 namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -182,3 +184,5 @@ void IniDocument::InsertLine(std::size_t at, std::string_view line) {
     if (section.Line >= at) ++section.Line;
   }
 }
+
+}  // namespace settings

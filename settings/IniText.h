@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace settings {
+
 enum class IniLineKind {
   kOther,    ///< blank line or a line that is neither section nor key
   kComment,  ///< first non-blank character is ';' or '#'
@@ -73,3 +75,5 @@ class IniDocument {
   std::vector<std::string_view> lines_;  ///< every line without its line end
   std::vector<SectionLine> sections_;    ///< every section line, in order
 };
+
+}  // namespace settings

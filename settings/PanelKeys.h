@@ -8,6 +8,8 @@
 
 #include "settings/ColorScheme.h"
 
+namespace settings {
+
 namespace panel_keys {
 
 constexpr std::string_view kPosition = "Position";
@@ -75,3 +77,5 @@ constexpr std::array<ColorKey, 7> kColorKeys = {{
 }};
 
 }  // namespace panel_keys
+
+}  // namespace settings

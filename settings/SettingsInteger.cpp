@@ -8,6 +8,8 @@
 
 #include "settings/SettingsInteger.h"
 
+namespace settings {
+
 namespace {
 
 constexpr std::uint64_t kMaxHexValue = 0xFFFFFFFFu;
@@ -68,3 +70,5 @@ bool ParseSettingsInteger(std::string_view text, std::int32_t& out) {
   if (text.size() > 1 && text[0] == '$') return ParseHex(text.substr(1), out);
   return ParseDecimal(text, out);
 }
+
+}  // namespace settings

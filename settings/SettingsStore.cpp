@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+namespace settings {
+
 namespace {
 
 /// The file's bytes and how reading them went; no bytes unless the file was read.
@@ -31,3 +33,5 @@ void SettingsStore::Commit() {
   const std::optional<std::string> target = ResolveSymlinks(fileName_);
   if (!target || !ReplaceFileAtomically(*target, text_.Bytes())) ThrowWriteError(fileName_);
 }
+
+}  // namespace settings

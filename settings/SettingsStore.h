@@ -13,6 +13,8 @@
 #include "settings/AtomicFile.h"
 #include "settings/SettingsText.h"
 
+namespace settings {
+
 /// A write that could not be carried out; the message names the file.
 class SettingsWriteError : public std::runtime_error {
  public:
@@ -60,3 +62,5 @@ class SettingsStore {
   FileReadResult readResult_;
   SettingsText text_;
 };
+
+}  // namespace settings

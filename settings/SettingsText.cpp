@@ -6,6 +6,8 @@
 
 #include "settings/SettingsInteger.h"
 
+namespace settings {
+
 namespace {
 
 constexpr std::size_t kMaxValueChars = 2047;  ///< longest value a read hands back
@@ -63,3 +65,5 @@ void SettingsText::WriteBool(std::string_view section, std::string_view key, boo
   document_.Set(section, key, value ? "1" : "0");
   written_ = true;
 }
+
+}  // namespace settings

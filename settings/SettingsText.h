@@ -10,6 +10,8 @@
 
 #include "settings/IniText.h"
 
+namespace settings {
+
 class SettingsText {
  public:
   /// The file's bytes; an absent or unreadable file reads like none.
@@ -34,3 +36,5 @@ class SettingsText {
   IniDocument document_;
   bool written_ = false;
 };
+
+}  // namespace settings

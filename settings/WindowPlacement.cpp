@@ -1,5 +1,7 @@
 #include "settings/WindowPlacement.h"
 
+namespace settings {
+
 namespace {
 constexpr int kOffScreenMargin = 65;  ///< less than this of the window on screen: centre it
 }
@@ -17,3 +19,5 @@ int CentredCoordinate(int screenSize, int windowSize) {
   const int centred = (screenSize - windowSize) / 2;
   return centred < 0 ? 0 : centred;
 }
+
+}  // namespace settings

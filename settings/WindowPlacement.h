@@ -1,6 +1,8 @@
 #pragma once
 // Where the window goes at start-up from the stored Left and Top.
 
+namespace settings {
+
 struct WindowPlacement {
   int Left;  ///< stored value raised to 0 when negative
   int Top;
@@ -12,3 +14,5 @@ WindowPlacement PlaceWindow(int storedLeft, int storedTop, int screenWidth, int 
 
 /// Centred position, each raised to 0 when negative.
 int CentredCoordinate(int screenSize, int windowSize);
+
+}  // namespace settings

@@ -1,5 +1,7 @@
 #include "sim/ControlFrameParser.h"
 
+namespace sim {
+
 bool ControlFrameParser::Feed(std::uint8_t byte) {
   // Only byte 0 of a frame can be 0xFF, so a 0xFF always starts a new frame; one that arrives
   // inside a frame means the earlier frame was cut short.
@@ -24,3 +26,5 @@ bool ControlFrameParser::WellFormed() const {
   }
   return frame_[wire::kEndByte] == wire::kEndCode;
 }
+
+}  // namespace sim

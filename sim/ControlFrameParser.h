@@ -7,6 +7,8 @@
 
 #include "wire/ControlFrameLayout.h"
 
+namespace sim {
+
 /// The frame as the parser hands it on, named without its namespace on the device's side.
 using wire::ControlFrame;
 
@@ -25,3 +27,5 @@ class ControlFrameParser {
   std::size_t filled_ = 0;  ///< bytes of the frame in progress; 0 while looking for 0xFF
   std::size_t ignored_ = 0;
 };
+
+}  // namespace sim

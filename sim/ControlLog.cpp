@@ -5,6 +5,8 @@
 
 #include "sim/DeviceSettings.h"
 
+namespace sim {
+
 namespace {
 
 // Appends to buffer at `used`; returns the new length, kept within the buffer.
@@ -37,3 +39,5 @@ std::string_view FormatControlLogLine(SimTime at, const wire::ControlFrame& fram
                 s.ResetRequest ? " reset" : "");
   return {buffer.data(), used};
 }
+
+}  // namespace sim

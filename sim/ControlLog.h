@@ -7,6 +7,8 @@
 #include "sim/SimTime.h"
 #include "wire/ControlFrameLayout.h"
 
+namespace sim {
+
 using ControlLogBuffer = std::array<char, 256>;
 
 /// "12.345 FF 85 80 81 80 7D 64 64 00 00 00 | CH1 1V DC pos 100 gain 0 | ...": seconds since
@@ -14,3 +16,5 @@ using ControlLogBuffer = std::array<char, 256>;
 /// `buffer`.
 std::string_view FormatControlLogLine(SimTime at, const wire::ControlFrame& frame,
                                       ControlLogBuffer& buffer);
+
+}  // namespace sim

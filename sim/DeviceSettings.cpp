@@ -7,6 +7,8 @@
 #include "wire/Ranges.h"
 #include "wire/TriggerModes.h"
 
+namespace sim {
+
 namespace {
 
 /// The ranges' and modes' texts go out as C strings: a text must be a whole literal.
@@ -102,3 +104,5 @@ const char* TriggerModeName(int code) {
   if (code < 0 || code >= int(wire::kTriggerModes.size())) return "AUTO?";
   return wire::kTriggerModes[code].data();
 }
+
+}  // namespace sim

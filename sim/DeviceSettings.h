@@ -9,6 +9,8 @@
 #include "wire/ControlFrameLayout.h"
 #include "wire/TimeBases.h"
 
+namespace sim {
+
 enum class TriggerMode { Auto, Normal, Single };
 
 struct ChannelSettings {
@@ -53,3 +55,5 @@ double TriggerLevel(int levelCode);
 const char* RangeName(int rangeCode);
 const char* TimeBaseName(int timeBaseCode);
 const char* TriggerModeName(int code);
+
+}  // namespace sim

@@ -1,5 +1,7 @@
 #include "sim/FrameLayout.h"
 
+namespace sim {
+
 FrameSlot SlotOf(int index) {
   if (index <= 0) return {FrameSlot::Kind::Start, 0, 0};
   if (index >= kFrameBytes - 1) return {FrameSlot::Kind::End, 0, 0};
@@ -31,3 +33,5 @@ SimTime ReadyAt(const FramePlan& plan, int index) {
   }
   return SweepEnd(plan);
 }
+
+}  // namespace sim

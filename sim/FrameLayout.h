@@ -11,6 +11,8 @@
 #include "sim/DeviceSettings.h"
 #include "sim/SimTime.h"
 
+namespace sim {
+
 constexpr int kFrameBytes = 2 * kSamplesPerSweep + 2;
 constexpr std::uint8_t kFrameStartByte = 0xFF;
 constexpr std::uint8_t kFrameEndByte = 0x00;
@@ -39,3 +41,5 @@ SimTime SampleTime(const FramePlan& plan, int sample);
 SimTime SweepEnd(const FramePlan& plan);
 /// The earliest instant byte `index` may go out.
 SimTime ReadyAt(const FramePlan& plan, int index);
+
+}  // namespace sim

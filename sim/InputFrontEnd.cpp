@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace sim {
+
 namespace {
 constexpr double kLowestLevel = -127.0;  // byte 0x01
 constexpr double kHighestLevel = 126.0;  // byte 0xFE
@@ -21,3 +23,5 @@ std::uint8_t SampleByte(double level) {
   if (level > kHighestLevel) level = kHighestLevel;
   return static_cast<std::uint8_t>(std::lround(level) + kLevelBias);
 }
+
+}  // namespace sim

@@ -10,6 +10,8 @@
 
 #include "wire/StandardSpeeds.h"
 
+namespace sim {
+
 namespace {
 
 constexpr std::string_view kDevPrefix = "/dev/";
@@ -88,3 +90,5 @@ OpenedLine OpenSerialDevice(std::string_view name, std::uint32_t baud) {
   line.PortName = PortNameOf(path);
   return line;
 }
+
+}  // namespace sim

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace sim {
+
 struct OpenedLine {
   int Fd = -1;           ///< non-blocking; -1 when opening failed
   std::string PortName;  ///< as the program names ports: "pts/3", "ttyUSB0"
@@ -23,3 +25,5 @@ OpenedLine OpenSerialDevice(std::string_view name, std::uint32_t baud);
 std::string PortNameOf(std::string_view devicePath);
 /// "ttyUSB0" -> "/dev/ttyUSB0"; a path starting with "/" stays as it is.
 std::string DevicePathOf(std::string_view name);
+
+}  // namespace sim

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace sim {
+
 namespace {
 // 10 seconds hold exactly `baud` characters (10 bits each), so the epoch moves in such steps
 // without rounding, which keeps the products below small enough for 64 bits at any speed.
@@ -50,3 +52,5 @@ void LinePacer::Rebase(SimTime now) {
     used_ -= baud_;
   }
 }
+
+}  // namespace sim

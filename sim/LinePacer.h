@@ -8,6 +8,8 @@
 
 #include "sim/SimTime.h"
 
+namespace sim {
+
 constexpr int kBitsPerCharacter = 10;
 /// Slots left unused while the sender was late are kept for at most this long; beyond it they
 /// are gone, as on a real line that had nothing to send.
@@ -35,3 +37,5 @@ class LinePacer {
   std::int64_t used_ = 0;   ///< slots since epoch_ that were used or given up
   std::int64_t maxCredit_;  ///< kMaxLineCredit in characters, at least 1
 };
+
+}  // namespace sim

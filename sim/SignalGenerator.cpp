@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace sim {
+
 namespace {
 
 struct NamedShape {
@@ -87,3 +89,5 @@ double SignalVolts(const SignalShape& signal, SimTime t, std::uint64_t noiseSeed
 double SignalMeanVolts(const SignalShape& signal) {
   return signal.OffsetV + (signal.Shape == WaveShape::Dc ? signal.AmplitudeV : 0.0);
 }
+
+}  // namespace sim

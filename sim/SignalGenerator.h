@@ -7,6 +7,8 @@
 
 #include "sim/SimTime.h"
 
+namespace sim {
+
 enum class WaveShape { Sine, Square, Triangle, Sawtooth, Dc, Noise };
 
 /// The shape of one test signal: its wave, how fast, how large and where it sits.
@@ -26,3 +28,5 @@ double SignalVolts(const SignalShape& signal, SimTime t, std::uint64_t noiseSeed
 
 /// The DC part of the signal, which AC coupling removes.
 double SignalMeanVolts(const SignalShape& signal);
+
+}  // namespace sim

@@ -3,6 +3,8 @@
 #include "sim/InputFrontEnd.h"
 #include "sim/Trigger.h"
 
+namespace sim {
+
 SimDevice::SimDevice(const SignalShape& ch1, const SignalShape& ch2, bool freeRunning)
     : signals_{ch1, ch2}, freeRunning_(freeRunning) {
   Arm(SimTime{0});
@@ -123,3 +125,5 @@ std::uint8_t SimDevice::ByteOf(const FramePlan& plan, int index) const {
   }
   return kFrameEndByte;
 }
+
+}  // namespace sim

@@ -20,6 +20,8 @@
 #include "sim/SignalGenerator.h"
 #include "sim/SimTime.h"
 
+namespace sim {
+
 /// AUTO starts a sweep of its own when no trigger has come within this time.
 constexpr SimTime kAutoTriggerTimeout = std::chrono::milliseconds{100};
 /// The trigger search never looks further back than this, however long the caller was away.
@@ -72,3 +74,5 @@ class SimDevice {
   FramePlan sendingPlan_{};
   int nextByte_ = 0;  ///< index within the frame going out
 };
+
+}  // namespace sim

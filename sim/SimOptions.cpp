@@ -6,6 +6,8 @@
 
 #include "cli/OptionReader.h"
 
+namespace sim {
+
 namespace {
 
 constexpr std::string_view kHelp =
@@ -132,3 +134,5 @@ ParsedOptions ParseSimOptions(std::span<const std::string_view> args) {
 std::string_view SimHelpText() {
   return kHelp;
 }
+
+}  // namespace sim

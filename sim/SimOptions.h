@@ -9,6 +9,8 @@
 
 #include "sim/SignalGenerator.h"
 
+namespace sim {
+
 constexpr std::uint32_t kDefaultBaud = 57600;
 
 struct SimOptions {
@@ -30,3 +32,5 @@ struct ParsedOptions {
 ParsedOptions ParseSimOptions(std::span<const std::string_view> args);
 
 std::string_view SimHelpText();
+
+}  // namespace sim

@@ -15,6 +15,8 @@
 #include "sim/LinePacer.h"
 #include "sim/SimDevice.h"
 
+namespace sim {
+
 namespace {
 
 constexpr int kLoopPeriodMs = 2;  ///< longest wait between two slices of line time
@@ -149,3 +151,5 @@ int RunSimulator(const OpenedLine& line, bool pseudoTerminal, const SimOptions& 
   Simulator simulator(line, pseudoTerminal, options, log);
   return simulator.Run(stopRequested);
 }
+
+}  // namespace sim

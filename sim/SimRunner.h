@@ -8,8 +8,12 @@
 #include "sim/LineEndpoint.h"
 #include "sim/SimOptions.h"
 
+namespace sim {
+
 /// Runs until `stopRequested` becomes non-zero (0 returned) or a serial device fails (1, with a
 /// message on standard error). On a pseudo-terminal, no program having the port open is no
 /// failure: the stream then goes nowhere, as on a line with nothing attached. `log` may be null.
 int RunSimulator(const OpenedLine& line, bool pseudoTerminal, const SimOptions& options,
                  std::FILE* log, const volatile std::sig_atomic_t& stopRequested);
+
+}  // namespace sim

@@ -3,4 +3,8 @@
 
 #include <chrono>
 
+namespace sim {
+
 using SimTime = std::chrono::microseconds;
+
+}  // namespace sim

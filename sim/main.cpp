@@ -13,6 +13,15 @@
 #include "sim/SimOptions.h"
 #include "sim/SimRunner.h"
 
+using sim::OpenedLine;
+using sim::OpenPseudoTerminal;
+using sim::OpenSerialDevice;
+using sim::ParsedOptions;
+using sim::ParseSimOptions;
+using sim::RunSimulator;
+using sim::SimHelpText;
+using sim::SimOptions;
+
 namespace {
 
 volatile std::sig_atomic_t gStopRequested = 0;

@@ -3,7 +3,12 @@
 #include "app/platform/ExceptionDisplay.h"
 #include "serial/SerialPort.h"
 
-AutoReconnect::AutoReconnect(::SerialPort& port, QObject* parent) : QObject(parent), port_(port) {
+using app::platform::RunGuarded;
+using serial::SerialPort;
+
+namespace app::instrument {
+
+AutoReconnect::AutoReconnect(SerialPort& port, QObject* parent) : QObject(parent), port_(port) {
   timer_.setInterval(kRetryInterval);
   connect(&timer_, &QTimer::timeout, this, [this] { RunGuarded([this] { Retry(); }); });
 }
@@ -23,3 +28,5 @@ void AutoReconnect::Retry() {
   port_.Open();
   emit Reopened();
 }
+
+}  // namespace app::instrument

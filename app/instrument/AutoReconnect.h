@@ -7,14 +7,18 @@
 #include <QTimer>
 #include <chrono>
 
+namespace serial {
 class SerialPort;
+}  // namespace serial
+
+namespace app::instrument {
 
 class AutoReconnect : public QObject {
   Q_OBJECT
  public:
   static constexpr std::chrono::milliseconds kRetryInterval{1000};
 
-  AutoReconnect(::SerialPort& port, QObject* parent);
+  AutoReconnect(serial::SerialPort& port, QObject* parent);
   void SetEnabled(bool enabled);
   bool Enabled() const { return timer_.isActive(); }
 
@@ -25,6 +29,8 @@ class AutoReconnect : public QObject {
  private:
   void Retry();
 
-  ::SerialPort& port_;
+  serial::SerialPort& port_;
   QTimer timer_;
 };
+
+}  // namespace app::instrument

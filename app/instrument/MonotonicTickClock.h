@@ -5,7 +5,9 @@
 
 #include "scope/TickClock.h"
 
-class MonotonicTickClock : public TickClock {
+namespace app::instrument {
+
+class MonotonicTickClock : public scope::TickClock {
  public:
   std::uint32_t GetTickCount() override {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -13,3 +15,5 @@ class MonotonicTickClock : public TickClock {
         std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   }
 };
+
+}  // namespace app::instrument

@@ -4,6 +4,11 @@
 
 #include "wire/ControlFrameLayout.h"
 
+using scope::ScopePanel;
+using serial::PanelSnapshot;
+
+namespace app::instrument {
+
 ScopePanel ReadScopePanel(const PanelView& view) {
   const PanelSnapshot panel = view.PanelSettings();
   ScopePanel scope{};
@@ -21,3 +26,5 @@ ScopePanel ReadScopePanel(const PanelView& view) {
   scope.Hold = view.HoldTicked();
   return scope;
 }
+
+}  // namespace app::instrument

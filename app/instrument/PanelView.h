@@ -5,11 +5,13 @@
 #include "scope/PanelScale.h"
 #include "serial/ControlFrame.h"
 
+namespace app::instrument {
+
 class PanelView {
  public:
   /// The panel's settings as a control frame carries them; the reset request is the instrument's
   /// and is false here.
-  virtual PanelSnapshot PanelSettings() const = 0;
+  virtual serial::PanelSnapshot PanelSettings() const = 0;
   /// "Hold" is ticked: frames that start now are not stored.
   virtual bool HoldTicked() const = 0;
   /// "x5 Mag." is ticked.
@@ -20,4 +22,6 @@ class PanelView {
 };
 
 /// The panel read into the plain values of the screen's arithmetic in scope/.
-ScopePanel ReadScopePanel(const PanelView& panel);
+scope::ScopePanel ReadScopePanel(const PanelView& panel);
+
+}  // namespace app::instrument

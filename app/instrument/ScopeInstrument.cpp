@@ -3,6 +3,26 @@
 #include "scope/AcquisitionCycle.h"
 #include "serial/PortName.h"
 
+using scope::ClearsForNoSignal;
+using scope::kNoSignalReloadMs;
+using scope::kSendPeriodMs;
+using scope::kTrigLampReloadMs;
+using scope::LineState;
+using scope::LineStatus;
+using scope::MeasureElapsed;
+using scope::OpenCause;
+using scope::RefreshesEveryTick;
+using scope::RunDown;
+using serial::ControlFrame;
+using serial::EncodeControlFrame;
+using serial::PanelSnapshot;
+using serial::PortFailure;
+using serial::PortNameOfDevicePath;
+using serial::PumpResult;
+using serial::PumpStream;
+
+namespace app::instrument {
+
 namespace {
 
 OpenCause CauseOf(PortFailure failure) {
@@ -30,8 +50,7 @@ OpenCause CauseOf(PortFailure failure) {
 
 }  // namespace
 
-ScopeInstrument::ScopeInstrument(const PanelView& panel)
-    : panel_(panel), reconnect_(port_, this) {
+ScopeInstrument::ScopeInstrument(const PanelView& panel) : panel_(panel), reconnect_(port_, this) {
   connect(&reconnect_, &AutoReconnect::Reopened, this, &ScopeInstrument::ReportLineState);
 }
 
@@ -113,8 +132,7 @@ LineStatus ScopeInstrument::Line() {
   switch (line.State) {
     case LineState::Receiving:
       // The last byte came when the countdown was last reloaded.
-      silentSince_ =
-          clock - std::chrono::milliseconds(kNoSignalReloadMs - countdowns_.NoSignalMs);
+      silentSince_ = clock - std::chrono::milliseconds(kNoSignalReloadMs - countdowns_.NoSignalMs);
       break;
     case LineState::NoSignal:
       line.SilentMs =
@@ -148,3 +166,5 @@ void ScopeInstrument::ReportLineState() {
   reportedCause_ = now.Cause;
   emit LineStateChanged(now.State, now.Cause);
 }
+
+}  // namespace app::instrument

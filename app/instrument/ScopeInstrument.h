@@ -19,6 +19,8 @@
 #include "serial/SerialPort.h"
 #include "serial/StreamDecoder.h"
 
+namespace app::instrument {
+
 /// The countdowns of the cycle, in milliseconds, 0 meaning run out, and the tick count read at the
 /// previous timer tick.
 struct CycleCountdowns {
@@ -35,7 +37,7 @@ class ScopeInstrument : public QObject {
   explicit ScopeInstrument(const PanelView& panel);
 
   /// The millisecond clock of the cycle; the clock must outlive the instrument.
-  void SetClock(TickClock& clock) { clock_ = &clock; }
+  void SetClock(scope::TickClock& clock) { clock_ = &clock; }
 
   // The 20 ms cycle, in the order a tick runs it.
   /// One timer tick: measures the time since the last, runs the countdowns down, tells the lamp's
@@ -52,7 +54,7 @@ class ScopeInstrument : public QObject {
   /// "Res.": the next control frame carries the reset request, once.
   void RequestReset();
   /// The panel as the next control frame will carry it.
-  PanelSnapshot ReadPanel() const;
+  serial::PanelSnapshot ReadPanel() const;
 
   /// Closes the port and opens it under the name and at the speed given, as the panel's boxes
   /// give them, 8N1 without flow control; whether it opened.
@@ -62,17 +64,17 @@ class ScopeInstrument : public QObject {
   bool Reconnects() const { return reconnect_.Enabled(); }
 
   /// The line as the readouts tell it: name, speed, state, why it is not open, how long silent.
-  LineStatus Line();
+  scope::LineStatus Line();
   /// Whether sample bytes are coming (one came within the last 300 ms).
   bool Receiving() const { return countdowns_.NoSignalMs > 0; }
 
-  ::SerialPort& Port() { return port_; }
-  const ::SerialPort& Port() const { return port_; }
-  ::SampleStore& Samples() { return samples_; }
-  const ::SampleStore& Samples() const { return samples_; }
+  serial::SerialPort& Port() { return port_; }
+  const serial::SerialPort& Port() const { return port_; }
+  scope::SampleStore& Samples() { return samples_; }
+  const scope::SampleStore& Samples() const { return samples_; }
   CycleCountdowns& Countdowns() { return countdowns_; }
   const CycleCountdowns& Countdowns() const { return countdowns_; }
-  ReceiveState& Receive() { return receive_; }
+  serial::ReceiveState& Receive() { return receive_; }
 
  signals:
   /// Every tick, before anything is received: whether the "Trg" lamp is lit.
@@ -84,25 +86,27 @@ class ScopeInstrument : public QObject {
   /// No sample came for 300 ms outside SINGLE and Hold: the store is emptied, the screen cleared.
   void SignalLost();
   /// The line's state or the cause of a failed open changed.
-  void LineStateChanged(LineState state, OpenCause cause);
+  void LineStateChanged(scope::LineState state, scope::OpenCause cause);
   /// "Res." asked for a new SINGLE frame.
   void ResetRequested();
 
  private:
   /// The line's name, speed, state and cause, without the silent time.
-  LineStatus StateNow() const;
+  scope::LineStatus StateNow() const;
   void ReportLineState();
 
   const PanelView& panel_;
   MonotonicTickClock systemClock_;
-  TickClock* clock_ = &systemClock_;
-  ::SerialPort port_;
-  ReceiveState receive_{};
-  ::SampleStore samples_{};
+  scope::TickClock* clock_ = &systemClock_;
+  serial::SerialPort port_;
+  serial::ReceiveState receive_{};
+  scope::SampleStore samples_{};
   CycleCountdowns countdowns_{};
   bool resetPending_ = false;
   AutoReconnect reconnect_;
-  LineState reportedState_ = LineState::NotOpen;
-  OpenCause reportedCause_ = OpenCause::Unknown;
+  scope::LineState reportedState_ = scope::LineState::NotOpen;
+  scope::OpenCause reportedCause_ = scope::OpenCause::Unknown;
   std::chrono::steady_clock::time_point silentSince_{};
 };
+
+}  // namespace app::instrument

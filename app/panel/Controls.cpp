@@ -13,6 +13,12 @@
 #include "app/panel/PanelPalette.h"
 #include "settings/ColorScheme.h"
 
+using settings::BlueOf;
+using settings::GreenOf;
+using settings::RedOf;
+
+namespace app::panel {
+
 namespace {
 
 QColor ToQColor(std::uint32_t color) {
@@ -266,3 +272,5 @@ QLabel* MakeLabel(QWidget* parent, const QString& text) {
   label->setTextFormat(Qt::PlainText);
   return label;
 }
+
+}  // namespace app::panel

@@ -16,6 +16,8 @@
 #include <QSlider>
 #include <cstdint>
 
+namespace app::panel {
+
 /// A panel: a frame with an optional centred caption and a background colour. The caption is
 /// held as the widget's windowTitle, Qt's caption property, which a child widget shows nowhere
 /// but where the panel paints it.
@@ -101,3 +103,5 @@ class TrackBar : public QSlider {
 
 /// A static text or a label: plain text with a fixed place.
 QLabel* MakeLabel(QWidget* parent, const QString& text);
+
+}  // namespace app::panel

@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <cmath>
 
+namespace app::panel {
+
 namespace {
 
 /// WCAG relative luminance of an sRGB colour, 0 (black) to 1 (white).
@@ -38,3 +40,5 @@ QColor InkOn(const QColor& ground) {
   const double onWhite = 1.05 / (luminance + 0.05);
   return onBlack >= onWhite ? QColor(Qt::black) : QColor(Qt::white);
 }
+
+}  // namespace app::panel

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QPalette>
 
+namespace app::panel {
+
 /// The style's own standard palette, light in every style Qt ships (Fusion's is the default look),
 /// with every role claimed, so that no role falls through to the desktop's palette.
 QPalette PanelPalette();
@@ -13,3 +15,5 @@ QPalette PanelPalette();
 /// Black or white, whichever stands out more on the ground: at least 4.58:1 (the WCAG contrast
 /// ratio of relative luminances) on any colour.
 QColor InkOn(const QColor& ground);
+
+}  // namespace app::panel

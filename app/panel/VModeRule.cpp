@@ -1,5 +1,9 @@
 #include "app/panel/VModeRule.h"
 
+using scope::TraceView;
+
+namespace app::panel {
+
 TraceView TraceViewOf(QStringView vModeText, bool magnify, int magnifyStart) {
   const bool both = vModeText == u"BOTH";
   return TraceView{.ShowCh1 = both || vModeText == u"CH1",
@@ -7,3 +11,5 @@ TraceView TraceViewOf(QStringView vModeText, bool magnify, int magnifyStart) {
                    .Magnify = magnify,
                    .MagnifyStart = magnifyStart};
 }
+
+}  // namespace app::panel

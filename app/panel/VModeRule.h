@@ -5,6 +5,10 @@
 
 #include "scope/ScreenRenderer.h"
 
+namespace app::panel {
+
 /// The trace view for the V-Mode text, compared exactly, case and blanks included: "CH1", "CH2" or
 /// "BOTH"; any other text, and no selection (an empty text), shows neither channel.
-TraceView TraceViewOf(QStringView vModeText, bool magnify, int magnifyStart);
+scope::TraceView TraceViewOf(QStringView vModeText, bool magnify, int magnifyStart);
+
+}  // namespace app::panel

@@ -4,5 +4,9 @@
 
 #include <QIcon>
 
+namespace app::platform {
+
 /// The icon at every size it is drawn in (48 and 128 pixels).
 QIcon KaruIcon();
+
+}  // namespace app::platform

@@ -6,6 +6,11 @@
 #include "cli/OptionReader.h"
 #include "serial/PortName.h"
 
+using serial::IsSafeDeviceName;
+using serial::PortNameOfEntry;
+
+namespace app::platform {
+
 namespace {
 
 constexpr std::string_view kUsage =
@@ -102,3 +107,5 @@ std::string_view CommandLineUsage() {
 std::string_view CommandLineHelp() {
   return kHelp;
 }
+
+}  // namespace app::platform

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace app::platform {
+
 struct CommandLine {
   std::optional<std::string> Port;          ///< stands in for the settings file's PortNo
   std::optional<std::string> Baud;          ///< stands in for the settings file's Baud
@@ -28,3 +30,5 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
 std::string_view CommandLineUsage();
 /// The whole text of --help.
 std::string_view CommandLineHelp();
+
+}  // namespace app::platform

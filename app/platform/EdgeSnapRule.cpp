@@ -1,5 +1,7 @@
 #include "app/platform/EdgeSnapRule.h"
 
+namespace app::platform {
+
 SnappedPosition SnapToEdges(const WindowRect& window, int screenWidth, int screenHeight) {
   SnappedPosition position{window.Left, window.Top};
   if (window.Left < kSnapDistance) position.Left = 0;
@@ -12,3 +14,5 @@ SnappedPosition SnapToEdges(const WindowRect& window, int screenWidth, int scree
   }
   return position;
 }
+
+}  // namespace app::platform

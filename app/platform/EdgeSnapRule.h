@@ -1,6 +1,8 @@
 #pragma once
 // Where a window dropped near an edge of the primary screen ends up.
 
+namespace app::platform {
+
 /// A window rectangle in screen pixels, frame and title bar included.
 struct WindowRect {
   int Left, Top, Width, Height;
@@ -15,3 +17,5 @@ constexpr int kSnapDistance = 20;  ///< pixels; a gap of 19 snaps, 20 does not, 
 /// Each edge test uses the rectangle as given; the right test decides over the left one and the
 /// bottom test over the top one.
 SnappedPosition SnapToEdges(const WindowRect& window, int screenWidth, int screenHeight);
+
+}  // namespace app::platform

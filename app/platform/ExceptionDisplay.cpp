@@ -2,6 +2,8 @@
 
 #include "app/platform/PlatformHooks.h"
 
+namespace app::platform {
+
 QString ExceptionText(const QString& message) {
   if (message.isEmpty()) return message;
   const QByteArray bytes = message.toUtf8();
@@ -15,3 +17,5 @@ QString ExceptionText(const QString& message) {
 void ShowException(const std::exception& error) {
   Platform().ShowError(ExceptionText(QString::fromUtf8(error.what())));
 }
+
+}  // namespace app::platform

@@ -6,6 +6,8 @@
 #include <exception>
 #include <utility>
 
+namespace app::platform {
+
 /// The message with a "." appended when it is not empty and its last character sorts after ".".
 QString ExceptionText(const QString& message);
 
@@ -23,3 +25,5 @@ bool RunGuarded(Handler&& handler) {
     return false;
   }
 }
+
+}  // namespace app::platform

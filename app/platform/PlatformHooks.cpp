@@ -9,6 +9,13 @@
 #include "app/platform/QuestionBox.h"
 #include "settings/ColorScheme.h"
 
+using settings::BlueOf;
+using settings::ColorFromRgb;
+using settings::GreenOf;
+using settings::RedOf;
+
+namespace app::platform {
+
 namespace {
 
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
@@ -55,3 +62,5 @@ QString ApplicationTitle() {
   if (!name.isEmpty()) name[0] = name[0].toUpper();
   return name;
 }
+
+}  // namespace app::platform

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace app::platform {
+
 struct PlatformHooks {
   std::function<void()> Beep;
   /// A modal box with one OK button, no icon, the application title as caption.
@@ -32,3 +34,5 @@ void ResetPlatformHooks();
 
 /// The executable's file name up to its first ".", first letter upper case and the rest lower case.
 QString ApplicationTitle();
+
+}  // namespace app::platform

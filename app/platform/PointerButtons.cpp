@@ -8,6 +8,8 @@
 
 #include "app/platform/X11Connection.h"
 
+namespace app::platform {
+
 PointerState QueryPointer() {
   if (xcb_connection_t* connection = X11Connection()) {
     const xcb_screen_t* screen = X11DefaultScreen(connection);
@@ -31,3 +33,5 @@ PointerState QueryPointer() {
 bool AnyMouseButtonHeld() {
   return QueryPointer().ButtonHeld;
 }
+
+}  // namespace app::platform

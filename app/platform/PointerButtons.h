@@ -2,6 +2,8 @@
 
 #include <QPoint>
 
+namespace app::platform {
+
 /// Where the pointer is on the desktop and whether a mouse button is held.
 struct PointerState {
   QPoint Position;  ///< screen pixels
@@ -14,3 +16,5 @@ PointerState QueryPointer();
 
 /// Whether a mouse button is held anywhere on the desktop.
 bool AnyMouseButtonHeld();
+
+}  // namespace app::platform

@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QSpacerItem>
 
+namespace app::platform {
+
 namespace {
 constexpr int kTitleBarControlsPx = 112;  ///< window icon, three title buttons and the margins
 }
@@ -27,3 +29,5 @@ std::unique_ptr<QMessageBox> MakeQuestionBox(const QString& text, const QString&
   }
   return box;
 }
+
+}  // namespace app::platform

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+namespace app::platform {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,3 +92,5 @@ void MakeFolderForSettingsFile(const std::string& fileName) {
                              fileName + ": " + std::strerror(error == EEXIST ? ENOTDIR : error));
   }
 }
+
+}  // namespace app::platform

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace app::platform {
+
 /// The extension is everything from the last "." of the file name part (after the last "/");
 /// a file name without one gets ".ini" appended.
 std::string SettingsFileNameFor(std::string_view executablePath);
@@ -36,3 +38,5 @@ std::string SettingsFileForThisRun(const std::string& executablePath,
 /// folders are), so that a first save in a fresh configuration folder succeeds. Throws an error
 /// naming the file when a folder cannot be made.
 void MakeFolderForSettingsFile(const std::string& fileName);
+
+}  // namespace app::platform

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+namespace app::platform {
+
 namespace {
 
 constexpr char kLockName[] = "karu_app";
@@ -71,3 +73,5 @@ SingleInstanceLock AcquireSingleInstanceLock() {
   close(fd);
   return heldByAnother ? SingleInstanceLock::HeldByAnother : SingleInstanceLock::NoPlaceForTheLock;
 }
+
+}  // namespace app::platform

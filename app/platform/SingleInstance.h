@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace app::platform {
+
 /// The fallback folder's parent.
 constexpr char kSingleInstanceFallbackRoot[] = "/tmp";
 
@@ -23,3 +25,5 @@ enum class SingleInstanceLock {
 
 /// Takes the lock of this user's session: $XDG_RUNTIME_DIR, else /tmp/karu-UID.
 SingleInstanceLock AcquireSingleInstanceLock();
+
+}  // namespace app::platform

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+namespace app::platform {
+
 namespace {
 
 std::string_view Environment(const char* name) {
@@ -46,3 +48,5 @@ void DisplayCheck::Release() {
   xcb_disconnect(connection_);
   connection_ = nullptr;
 }
+
+}  // namespace app::platform

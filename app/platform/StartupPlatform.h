@@ -6,6 +6,8 @@
 
 struct xcb_connection_t;
 
+namespace app::platform {
+
 /// A window cannot place itself under Wayland; where XWayland is there too, ask Qt for its X11
 /// platform so that placement and edge snapping work. A platform the user chose stays.
 void PreferX11WhereAvailable();
@@ -33,3 +35,5 @@ class DisplayCheck {
   xcb_connection_t* connection_ = nullptr;
   std::string missing_;
 };
+
+}  // namespace app::platform

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace app::platform {
+
 namespace {
 
 // Events after which a widget may cover another part of its siblings.
@@ -82,3 +84,5 @@ void WindowAboveClip::Update() {
     widget_->setMask(QRegion(widget_->rect()) - covered);
   }
 }
+
+}  // namespace app::platform

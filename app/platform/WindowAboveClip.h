@@ -13,6 +13,8 @@
 
 class QWidget;
 
+namespace app::platform {
+
 class WindowAboveClip : public QObject {
   Q_OBJECT
  public:
@@ -32,3 +34,5 @@ class WindowAboveClip : public QObject {
   QWidget* widget_;
   QRegion applied_;  ///< the cut now in place
 };
+
+}  // namespace app::platform

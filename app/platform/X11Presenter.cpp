@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace app::platform {
+
 namespace {
 
 constexpr std::uint8_t kDepth = 24;
@@ -231,3 +233,5 @@ void X11Presenter::Put(const std::uint32_t* pixels, int stride, QRect area) {
   ++puts_;
   lastArea_ = area;
 }
+
+}  // namespace app::platform

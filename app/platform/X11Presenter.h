@@ -25,6 +25,8 @@
 
 class QWidget;
 
+namespace app::platform {
+
 class X11Presenter {
  public:
   /// Whether the program runs on an X server that can share memory with it and stores pixels as
@@ -85,3 +87,5 @@ class X11Presenter {
   QRect lastArea_;
   QMetaObject::Connection flushBeforeWaiting_;
 };
+
+}  // namespace app::platform

@@ -5,6 +5,12 @@
 #include "app/platform/PlatformHooks.h"
 #include "settings/AtomicFile.h"
 
+using app::platform::Platform;
+using settings::ReplaceFileAtomically;
+using settings::ResolveSymlinks;
+
+namespace app::screen {
+
 bool WriteExportFile(const QString& path, std::string_view bytes) {
   const std::optional<std::string> target = ResolveSymlinks(path.toStdString());
   if (target && ReplaceFileAtomically(*target, bytes)) return true;
@@ -16,3 +22,5 @@ bool WriteExportFile(const QString& path, std::string_view bytes) {
 QString FolderOf(const QString& path) {
   return QFileInfo(path).absolutePath();
 }
+
+}  // namespace app::screen

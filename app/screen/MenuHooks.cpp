@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
+namespace app::screen {
+
 namespace {
 
 /// The standard folder when it exists, else the home folder.
@@ -42,3 +44,5 @@ MenuHooks& Menu() {
 void ResetMenuHooks() {
   Menu() = DesktopHooks();
 }
+
+}  // namespace app::screen

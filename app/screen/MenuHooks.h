@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+namespace app::screen {
+
 struct MenuHooks {
   /// A modal save dialog opened on startPath (folder and suggested name); the chosen path, or
   /// empty on Cancel. It asks before replacing a file and adds defaultSuffix to a bare name.
@@ -27,3 +29,5 @@ struct MenuHooks {
 MenuHooks& Menu();
 /// Puts the real desktop hooks back.
 void ResetMenuHooks();
+
+}  // namespace app::screen

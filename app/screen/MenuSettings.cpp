@@ -4,6 +4,10 @@
 
 #include "settings/SettingsStore.h"
 
+using settings::SettingsStore;
+
+namespace app::screen {
+
 namespace {
 
 constexpr char kSection[] = "Screen_Menu";
@@ -46,3 +50,5 @@ void WriteMenuSettings(SettingsStore& store, const MenuSettings& settings) {
   WriteStringKey(store, kPictureFolder, settings.PictureFolder);
   WriteStringKey(store, kSamplesFolder, settings.SamplesFolder);
 }
+
+}  // namespace app::screen

@@ -6,7 +6,11 @@
 
 #include <string>
 
+namespace settings {
 class SettingsStore;
+}  // namespace settings
+
+namespace app::screen {
 
 struct MenuSettings {
   bool ReconnectAutomatically = false;
@@ -16,5 +20,7 @@ struct MenuSettings {
   std::string SamplesFolder;
 };
 
-MenuSettings ReadMenuSettings(const SettingsStore& store);
-void WriteMenuSettings(SettingsStore& store, const MenuSettings& settings);
+MenuSettings ReadMenuSettings(const settings::SettingsStore& store);
+void WriteMenuSettings(settings::SettingsStore& store, const MenuSettings& settings);
+
+}  // namespace app::screen

@@ -9,6 +9,14 @@
 #include <algorithm>
 #include <cstring>
 
+using app::platform::X11Presenter;
+using scope::kScreenHeight;
+using scope::kScreenWidth;
+using scope::PictureArea;
+using scope::ScreenPicture;
+
+namespace app::screen {
+
 namespace {
 
 const std::uint32_t* Row(const std::uint32_t* pixels, int y) {
@@ -184,3 +192,5 @@ void ScreenImage::paintEvent(QPaintEvent* event) {
     if (intoWindow) NoteShown(rect);
   }
 }
+
+}  // namespace app::screen

@@ -17,12 +17,16 @@
 
 #include "scope/ScreenPicture.h"
 
+namespace app::platform {
 class X11Presenter;
+}  // namespace app::platform
+
+namespace app::screen {
 
 /// The smallest rectangle that holds every pixel in which two pictures differ, looking only
 /// `within` that area (the whole picture unless told).
-PictureArea ChangedArea(const std::uint32_t* picture, const std::uint32_t* shown,
-                        const PictureArea& within = PictureArea::Whole());
+scope::PictureArea ChangedArea(const std::uint32_t* picture, const std::uint32_t* shown,
+                               const scope::PictureArea& within = scope::PictureArea::Whole());
 
 class ScreenImage : public QWidget {
   Q_OBJECT
@@ -30,11 +34,11 @@ class ScreenImage : public QWidget {
   explicit ScreenImage(QWidget* parent);
   ~ScreenImage() override;
   /// The picture, to draw on: every call counts as a drawing (see Drawings()).
-  ScreenPicture& Picture() {
+  scope::ScreenPicture& Picture() {
     ++drawings_;
     return picture_;
   }
-  const ScreenPicture& Picture() const { return picture_; }
+  const scope::ScreenPicture& Picture() const { return picture_; }
   /// The picture has been drawn on at least once, so there is something to show. From then on
   /// the widget paints its whole area itself and nothing beneath it is repainted.
   void MarkDrawn();
@@ -61,13 +65,15 @@ class ScreenImage : public QWidget {
   void PresentDirectly();
   void NoteShown(const QRect& area);
 
-  ScreenPicture picture_;
+  scope::ScreenPicture picture_;
   QImage view_;  ///< the picture's pixels as an image, without a copy
   /// The pixels as last painted into the window; 0 (never a picture's pixel) where nothing was.
-  std::array<std::uint32_t, kScreenWidth * kScreenHeight> shown_{};
+  std::array<std::uint32_t, scope::kScreenWidth * scope::kScreenHeight> shown_{};
   bool drawn_ = false;
   bool presentPending_ = false;
   std::uint64_t drawings_ = 0;
-  std::unique_ptr<X11Presenter> presenter_;
+  std::unique_ptr<platform::X11Presenter> presenter_;
   QRect owed_;  ///< window area the X server asked for again (exposed), shown or not
 };
+
+}  // namespace app::screen

@@ -6,13 +6,24 @@
 #include <QImage>
 #include <QShortcut>
 
+#include "app/instrument/PanelView.h"
+#include "app/instrument/ScopeInstrument.h"
 #include "app/platform/ExceptionDisplay.h"
 #include "app/screen/ExportFile.h"
 #include "app/screen/MenuHooks.h"
-#include "app/instrument/PanelView.h"
-#include "app/instrument/ScopeInstrument.h"
 #include "app/screen/ScreenImage.h"
 #include "scope/SamplesCsv.h"
+
+using app::instrument::PanelView;
+using app::instrument::ReadScopePanel;
+using app::instrument::ScopeInstrument;
+using app::platform::RunGuarded;
+using scope::kScreenHeight;
+using scope::kScreenWidth;
+using scope::SamplesCsv;
+using scope::ScreenPicture;
+
+namespace app::screen {
 
 namespace {
 
@@ -160,3 +171,5 @@ void ScreenMenu::SetMeasurements(bool on) {
   overlay_.SetMeasurements(on);
   if (redraw_.ScreenReady()) overlay_.Redraw();
 }
+
+}  // namespace app::screen

@@ -10,19 +10,25 @@
 #include "app/screen/ScreenOverlay.h"
 #include "app/screen/ScreenRedraw.h"
 
-class PanelView;
 class QAction;
 class QImage;
 class QWidget;
+
+namespace app::instrument {
+class PanelView;
 class ScopeInstrument;
+}  // namespace app::instrument
+
+namespace app::screen {
+
 class ScreenImage;
 
 class ScreenMenu : public QObject {
   Q_OBJECT
  public:
   /// A child of the window, opened over its screen; the instrument and the panel must outlive it.
-  ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& instrument,
-             const PanelView& panel, ScreenRedraw& redraw);
+  ScreenMenu(QWidget& window, ScreenImage& screen, instrument::ScopeInstrument& instrument,
+             const instrument::PanelView& panel, ScreenRedraw& redraw);
 
   /// Takes the ticks and folders read from the settings file.
   void Apply(const MenuSettings& settings);
@@ -59,8 +65,8 @@ class ScreenMenu : public QObject {
   QImage ScreenImageCopy() const;
 
   ScreenImage& screen_;
-  ScopeInstrument& instrument_;
-  const PanelView& panel_;
+  instrument::ScopeInstrument& instrument_;
+  const instrument::PanelView& panel_;
   ScreenRedraw& redraw_;
   QMenu menu_;  ///< a window of its own, not one of the panel's controls
   QAction* reconnectTick_;
@@ -69,3 +75,5 @@ class ScreenMenu : public QObject {
   MenuSettings settings_;
   ScreenOverlay overlay_;
 };
+
+}  // namespace app::screen

@@ -1,11 +1,34 @@
 #include "app/screen/ScreenOverlay.h"
 
-#include "app/platform/ExceptionDisplay.h"
 #include "app/instrument/PanelView.h"
 #include "app/instrument/ScopeInstrument.h"
+#include "app/platform/ExceptionDisplay.h"
 #include "app/screen/ScreenImage.h"
 #include "scope/Measurements.h"
 #include "wire/TriggerModes.h"
+
+using app::instrument::PanelView;
+using app::instrument::ReadScopePanel;
+using app::instrument::ScopeInstrument;
+using app::platform::RunGuarded;
+using scope::ChannelBuffer;
+using scope::MakeReadouts;
+using scope::MeasureChannel;
+using scope::MeasurementLines;
+using scope::MicrosecondsPerSample;
+using scope::MillivoltsPerDivision;
+using scope::OverlayColors;
+using scope::ReadableTextColor;
+using scope::ReadoutTexts;
+using scope::RenderMeasurements;
+using scope::RenderReadouts;
+using scope::ScopePanel;
+using scope::ScreenPicture;
+using scope::TriggerState;
+using scope::TriggerStateOf;
+using serial::PanelSnapshot;
+
+namespace app::screen {
 
 ScreenOverlay::ScreenOverlay(ScopeInstrument& instrument, const PanelView& panel,
                              ScreenRedraw& screen, QObject* parent)
@@ -55,7 +78,7 @@ void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks
   if (measurements_) {
     const ScopePanel panel = ReadScopePanel(panel_);
     const std::int32_t microsPerSample = MicrosecondsPerSample(panel.TimeBaseIndex);
-    const ::SampleStore& samples = instrument_.Samples();
+    const scope::SampleStore& samples = instrument_.Samples();
     const ChannelBuffer* channels[] = {&samples.Ch1, &samples.Ch2};
     const std::uint32_t pens[] = {inks.Ch1, inks.Ch2};
     block_.Channels = 0;
@@ -84,3 +107,5 @@ void ScreenOverlay::CheckReadouts() {
   if (current_ == drawn_ && panel_.PanelSettings().TrigLevelPosition == drawnTrigLevel_) return;
   Redraw();
 }
+
+}  // namespace app::screen

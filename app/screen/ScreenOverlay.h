@@ -11,8 +11,13 @@
 #include "scope/OverlayRenderer.h"
 #include "scope/Readouts.h"
 
+namespace app::instrument {
 class PanelView;
 class ScopeInstrument;
+}  // namespace app::instrument
+
+namespace app::screen {
+
 class ScreenImage;
 
 class ScreenOverlay : public QObject {
@@ -21,8 +26,8 @@ class ScreenOverlay : public QObject {
   static constexpr std::chrono::milliseconds kReadoutCheckInterval{250};
 
   /// The instrument, the panel and the screen must outlive the overlay.
-  ScreenOverlay(ScopeInstrument& instrument, const PanelView& panel, ScreenRedraw& screen,
-                QObject* parent);
+  ScreenOverlay(instrument::ScopeInstrument& instrument, const instrument::PanelView& panel,
+                ScreenRedraw& screen, QObject* parent);
 
   void SetReadouts(bool on);
   void SetMeasurements(bool on);
@@ -38,19 +43,21 @@ class ScreenOverlay : public QObject {
 
  private:
   void CheckReadouts();
-  void MakeReadoutTexts(ReadoutTexts& texts);
+  void MakeReadoutTexts(scope::ReadoutTexts& texts);
 
-  ScopeInstrument& instrument_;
-  const PanelView& panel_;
+  instrument::ScopeInstrument& instrument_;
+  const instrument::PanelView& panel_;
   ScreenRedraw& screen_;
   bool readouts_ = false;
   bool measurements_ = false;
   bool lastDrawHadTraces_ = false;
   bool singleTaken_ = false;  ///< SINGLE has taken a frame since it was armed
   std::chrono::steady_clock::time_point silentSince_{};
-  ReadoutTexts drawn_;  ///< the readouts in the picture
+  scope::ReadoutTexts drawn_;  ///< the readouts in the picture
   int drawnTrigLevel_ = -1;
-  ReadoutTexts current_;
-  MeasurementBlock block_{};
+  scope::ReadoutTexts current_;
+  scope::MeasurementBlock block_{};
   QTimer check_;
 };
+
+}  // namespace app::screen

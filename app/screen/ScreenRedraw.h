@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace app::screen {
+
 /// The colours the extras draw with, as the panel's colour set has them (0x00BBGGRR).
 struct ScreenInks {
   std::uint32_t Screen;
@@ -22,3 +24,5 @@ class ScreenRedraw {
  protected:
   ~ScreenRedraw() = default;
 };
+
+}  // namespace app::screen

@@ -7,6 +7,10 @@
 
 #include "app/platform/X11Presenter.h"
 
+using app::platform::X11Presenter;
+
+namespace app::screen {
+
 TriggerLamp::TriggerLamp(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
   setAutoExclusive(false);
   if (X11Presenter::CanServe(this)) X11Presenter::MakeOwnWindow(this);
@@ -114,3 +118,5 @@ void TriggerLamp::paintEvent(QPaintEvent* event) {
   }
   QRadioButton::paintEvent(event);
 }
+
+}  // namespace app::screen

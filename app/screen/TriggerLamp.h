@@ -16,7 +16,11 @@
 #include <array>
 #include <memory>
 
+namespace app::platform {
 class X11Presenter;
+}  // namespace app::platform
+
+namespace app::screen {
 
 class TriggerLamp : public QRadioButton {
   Q_OBJECT
@@ -56,5 +60,7 @@ class TriggerLamp : public QRadioButton {
   QRect backdropPlace_;          ///< the lamp's geometry then
   QSize backdropParentSize_;     ///< the parent's size then
   std::array<Look, 2> looks_;    ///< dark and lit
-  std::unique_ptr<X11Presenter> presenter_;
+  std::unique_ptr<platform::X11Presenter> presenter_;
 };
+
+}  // namespace app::screen

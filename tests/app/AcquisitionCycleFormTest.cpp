@@ -13,6 +13,9 @@
 #include "tests/support/FormFixture.h"
 #include "tests/support/PseudoTerminal.h"
 
+using namespace app::panel;
+using namespace scope;
+
 namespace {
 
 constexpr std::size_t kFrameBytes = 11;
@@ -138,7 +141,8 @@ TEST_F(AcquisitionCycleFormTest, TrgLampLightsAtTheTickAfterAFrameStartAndGoesOu
   Tick();
   EXPECT_EQ(form->Instrument.Countdowns().TrigLampMs, 50);
   EXPECT_FALSE(form->RB_TRGD->isChecked());
-  EXPECT_EQ(form->Instrument.Countdowns().NoSignalMs, 0);  // a frame start alone is no sign of a signal
+  EXPECT_EQ(form->Instrument.Countdowns().NoSignalMs,
+            0);  // a frame start alone is no sign of a signal
 
   Tick();
   EXPECT_TRUE(form->RB_TRGD->isChecked());

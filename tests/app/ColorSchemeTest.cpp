@@ -12,6 +12,12 @@
 #include "settings/ColorScheme.h"
 #include "tests/support/FormFixture.h"
 
+using namespace app::panel;
+using namespace app::platform;
+using namespace app;
+using namespace scope;
+using namespace settings;
+
 namespace {
 
 /// The background colour a widget paints itself in, as 0x00BBGGRR.

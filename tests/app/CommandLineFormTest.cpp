@@ -12,6 +12,9 @@
 #include "tests/support/FormFixture.h"
 #include "tests/support/WithoutPermissionOverride.h"
 
+using namespace app::platform;
+using namespace app;
+
 namespace {
 
 constexpr char kSettingsWithPort[] = "[CommPort]\nPortNo=ttyKARU8\nBaud=9600\n";
@@ -43,7 +46,7 @@ TEST_F(CommandLineFormTest, PortAndBaudStandInForTheFileAndAreSavedAtClose) {
   EXPECT_EQ(window.ComboBox1->Text().toStdString(), "ttyKARU7");
   EXPECT_EQ(window.CB_Br1->Text().toStdString(), "38400");
   EXPECT_EQ(window.Instrument.Port().BaudRate, 38400u);  // the port tried is the one given
-  EXPECT_EQ(shown.size(), 2u);                    // its NG report, as for a port from the file
+  EXPECT_EQ(shown.size(), 2u);  // its NG report, as for a port from the file
 
   ASSERT_TRUE(window.close());
   const std::string saved = ReadSettings();

@@ -18,6 +18,8 @@
 
 #include "tests/support/FormFixture.h"
 
+using namespace app;
+
 namespace {
 
 constexpr double kLeastContrast = 4.5;

@@ -11,6 +11,8 @@
 
 #include "tests/support/FormFixture.h"
 
+using namespace app;
+
 namespace {
 
 constexpr int kRoom = 20;  ///< even, so that a centred caption moves by whole pixels

@@ -15,6 +15,10 @@
 
 #include "tests/support/FormFixture.h"
 
+using namespace app::panel;
+using namespace app::platform;
+using namespace app;
+
 namespace {
 
 enum class Kind {
@@ -271,9 +275,9 @@ const std::vector<ControlRow>& Controls() {
 const char* KindClass(Kind kind) {
   switch (kind) {
     case Kind::Panel:
-      return "Panel";
+      return "app::panel::Panel";
     case Kind::Image:
-      return "ScreenImage";
+      return "app::screen::ScreenImage";
     case Kind::PageControl:
       return "QTabWidget";
     case Kind::TabSheet:
@@ -282,19 +286,19 @@ const char* KindClass(Kind kind) {
     case Kind::Label:
       return "QLabel";
     case Kind::EditCombo:
-      return "EditCombo";
+      return "app::panel::EditCombo";
     case Kind::DropDown:
-      return "DropDownList";
+      return "app::panel::DropDownList";
     case Kind::Button:
       return "QPushButton";
     case Kind::CheckBox:
-      return "CheckBox";
+      return "app::panel::CheckBox";
     case Kind::Radio:
       return "QRadioButton";
     case Kind::TrackBar:
-      return "TrackBar";
+      return "app::panel::TrackBar";
     case Kind::GroupBox:
-      return "GroupBox";
+      return "app::panel::GroupBox";
   }
   return "";
 }

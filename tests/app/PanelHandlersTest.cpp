@@ -10,6 +10,10 @@
 #include "tests/support/FormFixture.h"
 #include "tests/support/PseudoTerminal.h"
 
+using namespace app::panel;
+using namespace app;
+using namespace scope;
+
 namespace {
 
 constexpr int kFrameSize = 11;

@@ -17,6 +17,10 @@
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/StableLink.h"
 
+using namespace app::panel;
+using namespace app;
+using namespace serial;
+
 namespace {
 
 const std::string kOk = "message:\u3000ＣＯＭポート初期化 ＯＫ\u3000";

@@ -13,6 +13,9 @@
 #include "serial/SerialPort.h"
 #include "serial/TerminalDevice.h"
 
+using namespace app::platform;
+using namespace serial;
+
 namespace {
 
 const std::string kById = "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";

@@ -9,6 +9,8 @@
 #include "tests/support/FormFixture.h"
 #include "tests/support/WithoutPermissionOverride.h"
 
+using namespace app;
+
 namespace {
 
 using SaveBeforeTheEndTest = FormTest;

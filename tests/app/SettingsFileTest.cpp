@@ -13,6 +13,8 @@
 #include "tests/support/FormFixture.h"
 #include "tests/support/WithoutPermissionOverride.h"
 
+using namespace app;
+
 namespace {
 
 constexpr char kPositionBlock[] = R"([Position]

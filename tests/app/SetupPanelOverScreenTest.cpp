@@ -12,10 +12,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/screen/ScreenImage.h"
 #include "app/platform/X11Presenter.h"
+#include "app/screen/ScreenImage.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/PseudoTerminal.h"
+
+using namespace app::platform;
+using namespace scope;
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include "settings/ColorScheme.h"
 #include "tests/support/FormFixture.h"
 
+using namespace app;
+using namespace settings;
+
 namespace {
 
 using SetupPanelTest = FormTest;

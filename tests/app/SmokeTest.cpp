@@ -1,5 +1,7 @@
 #include "tests/support/FormFixture.h"
 
+using namespace app;
+
 using SmokeTest = FormTest;
 
 TEST_F(SmokeTest, WindowStartsReadyWithItsTitle) {

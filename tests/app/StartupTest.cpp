@@ -5,6 +5,10 @@
 
 #include "tests/support/FormFixture.h"
 
+using namespace app::platform;
+using namespace app;
+using namespace serial;
+
 namespace {
 
 // A port that no system has, so that the start-up open fails and shows its NG message.
@@ -62,7 +66,8 @@ TEST_F(StartupTest, NgMessageComesAfterTitleNameAndSettingsAndBeforeReady) {
   EXPECT_EQ(seen.trigLevel, 77);
 
   EXPECT_TRUE(window.Ready);
-  EXPECT_EQ(window.Instrument.Port().Handle, SerialPort::kInvalidHandle);  // runs on with the port closed
+  EXPECT_EQ(window.Instrument.Port().Handle,
+            SerialPort::kInvalidHandle);  // runs on with the port closed
 }
 
 TEST_F(StartupTest, TimerTicksWhileTheNgMessageIsUpFindTheWindowNotReady) {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace serial;
+
 namespace {
 
 // The eleven hex bytes after the time stamp; false when the line does not hold them.

@@ -8,7 +8,7 @@
 #include "serial/ControlFrame.h"
 
 struct LoggedFrame {
-  ControlFrame Bytes;
+  serial::ControlFrame Bytes;
   std::string Line;  ///< the whole line, for messages
 };
 

@@ -17,6 +17,9 @@
 #include "tests/support/SimulatorChild.h"
 #include "tests/support/TerminalSession.h"
 
+using namespace app::instrument;
+using namespace serial;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -89,7 +92,9 @@ class ReconnectTest : public FormTest {
     });
   }
 
-  bool Receiving() const { return form->Instrument.Port().Opened == 1 && form->Instrument.Countdowns().NoSignalMs > 0; }
+  bool Receiving() const {
+    return form->Instrument.Port().Opened == 1 && form->Instrument.Countdowns().NoSignalMs > 0;
+  }
 
   /// Runs the event loop until done() holds or `patience` passes; how long it took.
   milliseconds RunUntil(const std::function<bool()>& done, milliseconds patience = kPatience) {
@@ -145,12 +150,19 @@ TEST_F(ReconnectTest, UntickedNothingIsRetried) {
   StartWindow(false);
   ASSERT_LT(RunUntil([&] { return Receiving(); }), kPatience);
   DeviceGoesAway();
-  ASSERT_LT(RunUntil([&] { return form->Instrument.Port().Opened == 0 && form->Instrument.Countdowns().NoSignalMs == 0; }),
+  ASSERT_LT(RunUntil([&] {
+              return form->Instrument.Port().Opened == 0 &&
+                     form->Instrument.Countdowns().NoSignalMs == 0;
+            }),
             kPatience);
   DeviceComesBack();
 
   // Well past the time a ticked retry takes, the port stays closed and nothing comes in.
-  RunUntil([&] { return form->Instrument.Port().Opened != 0 || form->Instrument.Countdowns().NoSignalMs > 0; }, kResumeWithin);
+  RunUntil(
+      [&] {
+        return form->Instrument.Port().Opened != 0 || form->Instrument.Countdowns().NoSignalMs > 0;
+      },
+      kResumeWithin);
   EXPECT_EQ(form->Instrument.Port().Opened, 0);
   EXPECT_EQ(form->Instrument.Countdowns().NoSignalMs, 0);
   EXPECT_TRUE(shown.empty());

@@ -19,6 +19,11 @@
 #include "tests/support/FormFixture.h"
 #include "tests/support/SimulatorChild.h"
 
+using namespace app::instrument;
+using namespace app;
+using namespace scope;
+using namespace serial;
+
 namespace {
 
 constexpr int kEventSliceMs = 10;  ///< events are handled in slices this long while a test waits
@@ -244,7 +249,8 @@ TEST_F(WindowAgainstSimulator, HoldFreezesStoreAndPictureWhileFramesKeepArriving
   ASSERT_TRUE(RunUntil([&] { return frameStarts >= startsAtFreeze + 5; }))
       << "frames stopped arriving under Hold";
   EXPECT_FALSE(changedWhileFrozen);
-  EXPECT_GT(form->Instrument.Countdowns().NoSignalMs, 0);  // the held frames' bytes still count as a signal
+  EXPECT_GT(form->Instrument.Countdowns().NoSignalMs,
+            0);  // the held frames' bytes still count as a signal
   EXPECT_GE(PixelsOf(form->ColorCH1Pen), static_cast<std::size_t>(kScreenWidth / 2));
 
   // Unticked, the store follows the device again.

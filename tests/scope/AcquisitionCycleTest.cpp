@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+using namespace scope;
+
 namespace {
 
 constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();

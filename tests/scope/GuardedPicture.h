@@ -22,6 +22,6 @@ struct GuardedPicture {
   }
 
   std::uint32_t before[1024];
-  ScreenPicture picture;
+  scope::ScreenPicture picture;
   std::uint32_t after[1024];
 };

@@ -8,6 +8,8 @@
 #include <numbers>
 #include <string>
 
+using namespace scope;
+
 namespace {
 
 constexpr int kFull = 249;  ///< slots a full frame lets the screen draw

@@ -8,6 +8,8 @@
 #include "scope/ScreenRenderer.h"
 #include "tests/scope/GuardedPicture.h"
 
+using namespace scope;
+
 namespace {
 
 constexpr ScreenColors kColors{0x00400000, 0x00000080, 0x0000FFFF, 0x00FFFF00};

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+using namespace scope;
+
 namespace {
 
 // CH1 500mV DC, CH2 500mV DC, 2 mS, CH1 Rise AUTO, gains at X1.

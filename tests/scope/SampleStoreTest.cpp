@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+using namespace scope;
+
 namespace {
 
 // A store whose every field holds a recognisable value, so that any stray write shows.

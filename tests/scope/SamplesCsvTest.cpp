@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace scope;
+
 namespace {
 
 // CH1 500mV DC, CH2 1V AC, 1 mS, trigger CH1 Rise AUTO at the centre, gains at X1.

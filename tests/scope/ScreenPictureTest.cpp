@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+using namespace scope;
+
 namespace {
 
 using Pixel = std::pair<int, int>;  // x, y

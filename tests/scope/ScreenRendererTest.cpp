@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace scope;
+
 namespace {
 
 constexpr ScreenColors kColors{0x00400000, 0x00000080, 0x0000FFFF, 0x00FFFF00};

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace serial;
+
 namespace {
 
 // The panel at its slider ranges: trigger level 5..250, positions 0..200, gains 0..150.

@@ -12,6 +12,8 @@
 #include "serial/PortDiscovery.h"
 #include "tests/support/PseudoTerminal.h"
 
+using namespace serial;
+
 namespace {
 
 struct OrderCase {

@@ -22,6 +22,8 @@
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/StableLink.h"
 
+using namespace serial;
+
 namespace {
 
 int OpenDescriptorCount() {

@@ -11,6 +11,8 @@
 #include "serial/SerialPort.h"
 #include "tests/support/PseudoTerminal.h"
 
+using namespace serial;
+
 namespace {
 
 constexpr uid_t kNobody = 65534;

@@ -10,6 +10,8 @@
 #include "serial/SerialPort.h"
 #include "tests/support/PseudoTerminal.h"
 
+using namespace serial;
+
 namespace {
 
 struct CharTimeCase {

@@ -17,6 +17,8 @@
 #include "serial/SerialPort.h"
 #include "tests/support/PseudoTerminal.h"
 
+using namespace serial;
+
 namespace {
 
 constexpr std::array<std::uint8_t, 11> kControlFrame{0xFF, 0x80, 0x80, 0x85, 0x81, 0x80,

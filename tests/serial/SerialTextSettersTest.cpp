@@ -9,6 +9,8 @@
 #include "serial/PortName.h"
 #include "serial/SerialPort.h"
 
+using namespace serial;
+
 namespace {
 
 TEST(SerialPortDefaults, StartClosedAtNineteenTwoHundredOnComOne) {

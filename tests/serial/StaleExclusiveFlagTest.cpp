@@ -18,6 +18,8 @@
 #include "serial/SerialPort.h"
 #include "tests/support/SimulatorChild.h"
 
+using namespace serial;
+
 namespace {
 
 constexpr std::uint32_t kSimulatorBaud = 57600;

@@ -10,6 +10,9 @@
 
 #include "scope/SampleStore.h"
 
+using namespace scope;
+using namespace serial;
+
 namespace {
 
 /// Stands in for the port: hands out the bytes that have "arrived", then -1.

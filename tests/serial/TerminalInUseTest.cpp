@@ -17,6 +17,8 @@
 #include "serial/TerminalInUse.h"
 #include "tests/support/TerminalSession.h"
 
+using namespace serial;
+
 namespace {
 
 /// A pseudo-terminal whose slave side only its name refers to, as a device emulator leaves it.

@@ -7,6 +7,8 @@
 
 #include "settings/SettingsInteger.h"
 
+using namespace settings;
+
 namespace {
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();

@@ -15,6 +15,8 @@
 #include "settings/SettingsStore.h"
 #include "tests/settings/SettingsTestFiles.h"
 
+using namespace settings;
+
 namespace fs = std::filesystem;
 
 namespace {

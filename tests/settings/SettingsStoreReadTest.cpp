@@ -7,6 +7,8 @@
 #include "settings/SettingsStore.h"
 #include "tests/settings/SettingsTestFiles.h"
 
+using namespace settings;
+
 namespace {
 
 // Each row reads one key from a file that holds the row's text.

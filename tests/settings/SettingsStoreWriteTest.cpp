@@ -7,6 +7,8 @@
 #include "settings/SettingsStore.h"
 #include "tests/settings/SettingsTestFiles.h"
 
+using namespace settings;
+
 namespace {
 
 // Each row writes one text key into a file holding Before and expects After, byte for byte.

@@ -11,6 +11,8 @@
 #include "settings/SettingsText.h"
 #include "tests/settings/SettingsTestFiles.h"
 
+using namespace settings;
+
 namespace {
 
 struct Write {

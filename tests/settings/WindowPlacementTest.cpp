@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace settings;
+
 namespace {
 
 constexpr int kScreenWidth = 1024;

@@ -6,6 +6,9 @@
 
 #include "serial/ControlFrame.h"
 
+using namespace serial;
+using namespace sim;
+
 namespace {
 
 // A frame as the program builds it: CH1 1V DC, CH2 50mV AC, 1 ms, CH2 falling SINGLE with reset.

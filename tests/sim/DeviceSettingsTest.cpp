@@ -4,6 +4,9 @@
 
 #include "serial/ControlFrame.h"
 
+using namespace serial;
+using namespace sim;
+
 namespace {
 
 PanelSnapshot HomePanel() {

@@ -9,6 +9,9 @@
 #include "serial/ControlFrame.h"
 #include "sim/DeviceSettings.h"
 
+using namespace serial;
+using namespace sim;
+
 namespace {
 
 constexpr int kPositionMax = 200;

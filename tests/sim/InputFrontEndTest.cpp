@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace sim;
+
 namespace {
 
 constexpr ChannelSettings kOneVoltCentred{5, false, 100, 0};

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace sim;
+
 namespace {
 
 TEST(LineEndpoint, PortNamesAndDevicePathsConvertBothWays) {

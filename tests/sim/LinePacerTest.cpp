@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace sim;
+
 namespace {
 
 using std::chrono::microseconds;

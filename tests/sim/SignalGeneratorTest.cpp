@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace sim;
+
 namespace {
 
 using std::chrono::microseconds;

@@ -7,6 +7,8 @@
 
 #include "sim/LinePacer.h"
 
+using namespace sim;
+
 namespace {
 
 using std::chrono::microseconds;

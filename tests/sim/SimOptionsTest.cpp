@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace sim;
+
 namespace {
 
 ParsedOptions Parse(std::vector<std::string_view> args) {

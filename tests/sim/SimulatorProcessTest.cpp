@@ -17,6 +17,8 @@
 #include "serial/SerialPort.h"
 #include "tests/support/SimulatorChild.h"
 
+using namespace serial;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -5,7 +5,7 @@
 
 #include "scope/TickClock.h"
 
-class FakeClock : public TickClock {
+class FakeClock : public scope::TickClock {
  public:
   std::uint32_t GetTickCount() override { return now; }
   std::uint32_t now = 0;

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+using namespace app::platform;
+using namespace app;
+
 void FormTest::SetUp() {
   TestApplication();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -24,7 +24,8 @@ class FormTest : public ::testing::Test {
   void TearDown() override;
 
   /// Builds the window (FormCreate runs); the settings file is folder/karu.ini.
-  TForm1& MakeForm(const CommandLine& commandLine = CommandLine{});
+  app::TForm1& MakeForm(
+      const app::platform::CommandLine& commandLine = app::platform::CommandLine{});
   /// Writes the settings file before the window is built.
   void WriteSettings(const std::string& text);
   std::string ReadSettings() const;
@@ -38,5 +39,5 @@ class FormTest : public ::testing::Test {
   QSize screen{1024, 768};
   std::filesystem::path folder;
   FakeClock clock;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<app::TForm1> form;
 };

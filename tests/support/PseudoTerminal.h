@@ -98,7 +98,7 @@ class PseudoTerminal {
 
 /// Reads count bytes from the port, polling its handle between empty reads for at most
 /// kDataTimeout in all.
-inline std::vector<int> ReadBytes(SerialPort& port, std::size_t count) {
+inline std::vector<int> ReadBytes(serial::SerialPort& port, std::size_t count) {
   std::vector<int> bytes;
   const auto deadline = std::chrono::steady_clock::now() + kDataTimeout;
   while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {

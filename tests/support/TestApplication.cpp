@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-
 QApplication& TestApplication() {
   static int argc = 1;
   static char name[] = "karu_tests";

@@ -13,10 +13,14 @@
 
 #include "app/instrument/ScopeInstrument.h"
 #include "scope/AcquisitionCycle.h"
-#include "wire/TriggerModes.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TestApplication.h"
+#include "wire/TriggerModes.h"
+
+using namespace app::instrument;
+using namespace scope;
+using namespace serial;
 
 namespace {
 
@@ -31,8 +35,8 @@ class PlainPanel : public PanelView {
   bool HoldTicked() const override { return hold; }
   bool MagnifierTicked() const override { return false; }
 
-  PanelSnapshot settings{5, 5, false, false, kTimeBase2ms, 0, 0, 0, false, 125,
-                         200, 100, 200, 100, 150, 150, 150, 150};
+  PanelSnapshot settings{5,   5,   false, false, kTimeBase2ms, 0,   0,   0,   false,
+                         125, 200, 100,   200,   100,          150, 150, 150, 150};
   bool hold = false;
 };
 

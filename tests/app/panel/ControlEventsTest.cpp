@@ -14,6 +14,8 @@
 #include "app/panel/Controls.h"
 #include "tests/support/FormFixture.h"
 
+using namespace app::panel;
+
 namespace {
 
 class ControlEventsTest : public ::testing::Test {

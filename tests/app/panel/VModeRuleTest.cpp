@@ -4,6 +4,9 @@
 
 #include <string>
 
+using namespace app::panel;
+using namespace scope;
+
 namespace {
 
 struct VModeCase {

@@ -7,6 +7,8 @@
 #include "app/platform/AppIcon.h"
 #include "tests/support/FormFixture.h"
 
+using namespace app::platform;
+
 namespace {
 
 TEST(AppIconTest, HasItsPicturesAtFortyEightAndOneHundredTwentyEightPixels) {

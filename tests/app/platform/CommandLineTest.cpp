@@ -12,6 +12,8 @@
 #include "app/platform/CommandLine.h"
 #include "tests/support/KaruProcess.h"
 
+using namespace app::platform;
+
 namespace {
 
 struct CommandLineCase {

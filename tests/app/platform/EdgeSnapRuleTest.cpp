@@ -3,6 +3,9 @@
 #include "app/platform/EdgeSnapRule.h"
 #include "tests/support/FormFixture.h"
 
+using namespace app::platform;
+using namespace app;
+
 namespace {
 
 constexpr int kScreenW = 1024;

@@ -9,6 +9,8 @@
 #include "app/platform/ExceptionDisplay.h"
 #include "app/platform/PlatformHooks.h"
 
+using namespace app::platform;
+
 namespace {
 
 struct TextCase {

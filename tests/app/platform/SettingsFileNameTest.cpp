@@ -12,6 +12,8 @@
 #include "app/platform/SettingsFileName.h"
 #include "tests/support/WithoutPermissionOverride.h"
 
+using namespace app::platform;
+
 namespace {
 
 struct NameCase {

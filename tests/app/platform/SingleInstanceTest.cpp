@@ -17,6 +17,8 @@
 #include "app/platform/SingleInstance.h"
 #include "tests/support/KaruProcess.h"
 
+using namespace app::platform;
+
 namespace {
 
 namespace fs = std::filesystem;

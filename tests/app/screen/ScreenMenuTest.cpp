@@ -14,12 +14,18 @@
 #include <set>
 #include <sstream>
 
-#include "app/screen/MenuHooks.h"
 #include "app/instrument/PanelView.h"
+#include "app/screen/MenuHooks.h"
 #include "app/screen/ScreenMenu.h"
 #include "scope/AcquisitionCycle.h"
 #include "scope/OverlayRenderer.h"
 #include "tests/support/FormFixture.h"
+
+using namespace app::instrument;
+using namespace app::screen;
+using namespace app;
+using namespace scope;
+using namespace serial;
 
 namespace {
 
@@ -64,7 +70,8 @@ void PutKnownFrame(TForm1& window) {
   for (int i = 0; i < 3; ++i) window.Instrument.Samples().Ch2.Samples[i] = ch2[i];
   window.Instrument.Samples().Ch1.LastIndex = 6;
   window.Instrument.Samples().Ch2.LastIndex = 3;
-  window.Instrument.Countdowns().NoSignalMs = kNoSignalReloadMs;  // just arrived; the fake clock keeps it so
+  window.Instrument.Countdowns().NoSignalMs =
+      kNoSignalReloadMs;  // just arrived; the fake clock keeps it so
 }
 
 /// Sloped traces that differ with `shift`, so that piled pictures differ from single ones.

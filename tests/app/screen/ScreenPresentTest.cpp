@@ -13,10 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/platform/X11Presenter.h"
 #include "app/screen/ScreenImage.h"
 #include "app/screen/TriggerLamp.h"
-#include "app/platform/X11Presenter.h"
 #include "tests/support/FormFixture.h"
+
+using namespace app::platform;
+using namespace app::screen;
+using namespace scope;
 
 namespace {
 
