@@ -5,12 +5,9 @@
 // tick presented between two ticks; its allocations are reported apart, as allocs_between_ticks.
 
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -38,19 +35,6 @@ namespace {
 constexpr std::uint32_t kTickMs = 20;
 constexpr std::size_t kFrameBytes = 1 + kPositionsPerFrame + 1;  ///< 0xFF, 500 samples, 0x00
 constexpr int kWarmUpTicks = 10;  ///< first draws, first control frames: not the steady state
-constexpr std::chrono::milliseconds kArrivalTimeout{2000};
-
-/// Waits, boundedly, until `count` bytes are waiting on the port's descriptor.
-bool AwaitWaiting(int handle, std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + kArrivalTimeout;
-  int waiting = 0;
-  while (ioctl(handle, FIONREAD, &waiting) == 0 && static_cast<std::size_t>(waiting) < count) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    pollfd entry{handle, POLLIN, 0};
-    poll(&entry, 1, 10);
-  }
-  return static_cast<std::size_t>(waiting) >= count;
-}
 
 /// One frame of a sine on CH1 and a triangle on CH2, as the device sends it; the sine starts
 /// `shift` slots later, so that frames with different shifts are different pictures.
@@ -126,7 +110,7 @@ void BM_TimerTickWithFullFrame(benchmark::State& state) {
     const auto& frame = frames[next];
     next = 1 - next;
     const bool arrived =
-        device.Send(frame) && AwaitWaiting(form.Instrument.Port().Handle, kFrameBytes);
+        device.Send(frame) && AwaitWaitingAtPort(form.Instrument.Port().Handle, kFrameBytes);
     clock.now += kTickMs;
     if (timed) state.ResumeTiming();
     const std::uint64_t before = HeapAllocationCount();

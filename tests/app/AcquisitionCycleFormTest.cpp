@@ -1,10 +1,6 @@
 // The acquisition cycle on the real window: ticks driven by hand on a fake clock, the device played
 // on the master side of a pseudo-terminal that the window has opened as its port.
 
-#include <poll.h>
-#include <sys/ioctl.h>
-
-#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -56,15 +52,7 @@ class AcquisitionCycleFormTest : public FormTest {
   /// The device sends bytes; returns once they wait at the window's port (bounded).
   void DeviceSends(const std::vector<std::uint8_t>& bytes) {
     device.Send(bytes);
-    const auto deadline = std::chrono::steady_clock::now() + kDataTimeout;
-    int waiting = 0;
-    while (ioctl(form->Instrument.Port().Handle, FIONREAD, &waiting) == 0 &&
-           waiting < static_cast<int>(bytes.size()) &&
-           std::chrono::steady_clock::now() < deadline) {
-      pollfd entry{form->Instrument.Port().Handle, POLLIN, 0};
-      poll(&entry, 1, 10);
-    }
-    ASSERT_GE(waiting, static_cast<int>(bytes.size()));
+    ASSERT_TRUE(AwaitWaitingAtPort(form->Instrument.Port().Handle, bytes.size()));
   }
 
   std::uint32_t PixelAt(QPoint point) const {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +96,18 @@ class PseudoTerminal {
   int master_ = -1;
   std::string portName_;
 };
+
+/// Waits at most kDataTimeout until count bytes wait on the port's descriptor; whether they do.
+inline bool AwaitWaitingAtPort(int handle, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + kDataTimeout;
+  int waiting = 0;
+  while (ioctl(handle, FIONREAD, &waiting) == 0 && static_cast<std::size_t>(waiting) < count) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    pollfd entry{handle, POLLIN, 0};
+    poll(&entry, 1, 10);
+  }
+  return static_cast<std::size_t>(waiting) >= count;
+}
 
 /// Reads count bytes from the port, polling its handle between empty reads for at most
 /// kDataTimeout in all.

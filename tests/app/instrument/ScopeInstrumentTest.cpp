@@ -2,10 +2,8 @@
 // device and a clock moved by hand. What it tells through its signals is what the window draws.
 
 #include <poll.h>
-#include <sys/ioctl.h>
 
 #include <QSignalSpy>
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -59,19 +57,7 @@ class ScopeInstrumentTest : public ::testing::Test {
   /// The device sends bytes; returns once they wait at the port (bounded).
   void DeviceSends(const std::vector<std::uint8_t>& bytes) {
     ASSERT_TRUE(device.Send(bytes));
-    ASSERT_TRUE(AwaitWaiting(bytes.size()));
-  }
-
-  bool AwaitWaiting(std::size_t count) const {
-    const auto deadline = std::chrono::steady_clock::now() + kDataTimeout;
-    int waiting = 0;
-    while (ioctl(instrument.Port().Handle, FIONREAD, &waiting) == 0 &&
-           waiting < static_cast<int>(count)) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      pollfd entry{instrument.Port().Handle, POLLIN, 0};
-      poll(&entry, 1, 10);
-    }
-    return true;
+    ASSERT_TRUE(AwaitWaitingAtPort(instrument.Port().Handle, bytes.size()));
   }
 
   PseudoTerminal device;
