@@ -73,9 +73,12 @@ PrivateXServer::PrivateXServer() {
   // The write end alone goes to the server, as a plain (inherited) descriptor.
   posix_spawn_file_actions_adddup2(&actions, fds[1], kDisplayFd);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(kDisplayFd),
-                                   "-nolisten", "tcp",        "-screen",
-                                   "0",         "800x600x24"};
+  // -noreset: by default the server resets whenever its last client leaves, and a client that
+  // connects meanwhile fails; the test's own short-lived clients (xdotool) must not make a karu
+  // that is starting fail to open the display.
+  std::vector<std::string> argv = {"Xvfb",     "-displayfd", std::to_string(kDisplayFd),
+                                   "-noreset", "-nolisten",  "tcp",
+                                   "-screen",  "0",          "800x600x24"};
   const std::vector<char*> args = Pointers(argv);
   if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);

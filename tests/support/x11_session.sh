@@ -34,10 +34,13 @@ wait_for() {
 
 # Starts Xvfb on a display number of its own choosing (it writes the number to fd 3) and points
 # DISPLAY at it. Its screen is 1024 x 768 unless KARU_XVFB_SCREEN gives another (WxHxDEPTH).
+# -noreset: a server that resets when its last client leaves makes a client that connects
+# meanwhile fail, and the scripts' own short-lived clients come and go while KARU starts.
 start_xvfb() {
   local display
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${KARU_XVFB_SCREEN:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "${KARU_XVFB_SCREEN:-1024x768x24}" -nolisten tcp \
+    >/dev/null 2>&1 &
   pids+=($!)
   wait_for test -s "$work/display" || fail "Xvfb did not start"
   display=$(head -n1 "$work/display")
