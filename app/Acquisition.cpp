@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the 20 ms cycle: the panel as the instrument reads it, and what the window
 // draws and lights when the instrument tells it.
 
@@ -39,6 +40,10 @@ bool TForm1::HoldTicked() const {
 
 bool TForm1::MagnifierTicked() const {
   return CB_HX5->Checked();
+}
+
+int TForm1::MagnifierStart() const {
+  return TB_HX5->Position();
 }
 
 void TForm1::ConnectInstrument() {

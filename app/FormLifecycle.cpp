@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's life: construction, FormCreate's steps in their order, and closing.
 
 #include <QCloseEvent>
@@ -40,6 +41,7 @@ TForm1::TForm1(const CommandLine& commandLine) : QWidget(nullptr), commandLine_(
   ConnectHandlers();
   ConnectInstrument();
   ScreenMenu = new screen::ScreenMenu(*this, *Image1, Instrument, *this, *this);
+  ScreenMenu->SetTriggerLevelControl(triggerLevelSlider_);
   Timer1->start();  // armed from construction; ticks come only through the event loop
   moveEndTimer_.setSingleShot(true);
   moveEndTimer_.setInterval(kMoveSettleMs);

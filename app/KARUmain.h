@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TForm1: the main window. It owns the front panel's controls, the instrument (the device on its
 // serial line, with the acquisition's state) and the colour set; it shows the panel to the
@@ -21,6 +22,7 @@
 #include "app/screen/ScreenImage.h"
 #include "app/screen/ScreenRedraw.h"
 #include "app/screen/TriggerLamp.h"
+#include "app/screen/TriggerLevelControl.h"
 #include "scope/ScreenRenderer.h"
 #include "settings/PanelKeys.h"
 
@@ -98,6 +100,8 @@ class TForm1 : public QWidget, public instrument::PanelView, private screen::Scr
   panel::EditCombo* ComboBox1;
   QLabel* StaticText2;
   panel::EditCombo* CB_Br1;
+  /// The "COM Port" page's status line: the line's state, or why the port did not open.
+  QLabel* L_PORT_STATUS;
   QWidget* TabSheet2;
   panel::Panel* Panel_CH1_PEN;
   QPushButton* PB_COL_CH1;
@@ -207,6 +211,7 @@ class TForm1 : public QWidget, public instrument::PanelView, private screen::Scr
   serial::PanelSnapshot PanelSettings() const override;
   bool HoldTicked() const override;
   bool MagnifierTicked() const override;
+  int MagnifierStart() const override;
   // How the screen's extras have the screen drawn again.
   bool ScreenReady() const override { return Ready; }
   void RedrawScreen(bool withTraces) override;
@@ -279,6 +284,21 @@ class TForm1 : public QWidget, public instrument::PanelView, private screen::Scr
   std::optional<QPoint> snappedFrom_;
   int snapRetries_ = 0;
   QTimer moveEndTimer_;
+
+  /// The trigger level slider as the screen's extras move it when its mark is dragged: through
+  /// setValue, as a user's move, so that its range and handlers hold.
+  class TriggerLevelSlider final : public screen::TriggerLevelControl {
+   public:
+    explicit TriggerLevelSlider(TForm1& form) : form_(form) {}
+    int Position() const override { return form_.TB_TRGL->Position(); }
+    void SetPosition(int position) override { form_.TB_TRGL->setValue(position); }
+    int Minimum() const override { return form_.TB_TRGL->minimum(); }
+    int Maximum() const override { return form_.TB_TRGL->maximum(); }
+
+   private:
+    TForm1& form_;
+  };
+  TriggerLevelSlider triggerLevelSlider_{*this};
 };
 
 /// The one main window, set as soon as its construction begins.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of what the "Readouts" and "Measurements" ticks add to every redraw: measuring both
 // channels, making the texts and drawing them. None of it may allocate.
 
@@ -38,8 +39,10 @@ void BM_ReadoutsAndMeasurements(benchmark::State& state) {
   const std::uint64_t before = HeapAllocationCount();
   for (auto _ : state) {
     block.Channels = 2;
-    MeasurementLines(MeasureChannel(store.Ch1), 500, 80, block.Lines[0]);
-    MeasurementLines(MeasureChannel(store.Ch2), 500, 80, block.Lines[1]);
+    MeasurementLines(MeasureChannel(store.Ch1), {VoltsPerLevel(panel.Ch[0]), 80e-6, false},
+                     block.Lines[0]);
+    MeasurementLines(MeasureChannel(store.Ch2), {VoltsPerLevel(panel.Ch[1]), 80e-6, true},
+                     block.Lines[1]);
     block.Colors[0] = kColors.CH1Pen;
     block.Colors[1] = kColors.CH2Pen;
     RenderMeasurements(*picture, block, true, kColors.Screen);

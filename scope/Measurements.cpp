@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scope/Measurements.h"
 
 #include <algorithm>
@@ -12,19 +13,25 @@ namespace {
 
 constexpr std::int64_t kHysteresisFraction = 8;  ///< of the peak-to-peak, on either side
 constexpr std::int64_t kMinimumHysteresis = 2;   ///< levels
-constexpr double kMicrovoltsPerVolt = 1e6;
-constexpr double kMicrosecondsPerSecond = 1e6;
-constexpr int kValueWidth = 7;  ///< "-12.3mV", "1.00kHz"
+constexpr int kSlotsAcrossScreen = 250;          ///< the time positions across the screen
+constexpr int kValueWidth = 7;                   ///< "-12.3mV", "1.00kHz"
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
-/// Crossings of one direction: the first one, the last one and how many.
+/// Crossings of one direction: the first one, the last one and how many, with the slots where
+/// they were seen.
 struct Crossings {
   double first = 0.0;
   double last = 0.0;
+  int firstSlot = 0;
+  int lastSlot = 0;
   int count = 0;
-  void Add(double at) {
-    if (count++ == 0) first = at;
+  void Add(double at, int slot) {
+    if (count++ == 0) {
+      first = at;
+      firstSlot = slot;
+    }
     last = at;
+    lastSlot = slot;
   }
   double Period() const { return count >= 2 ? (last - first) / (count - 1) : 0.0; }
 };
@@ -38,7 +45,9 @@ double CrossingPoint(const std::int32_t* samples, int i, std::int64_t threshold2
   return (i - 1) + (threshold2 - before) / (after - before);
 }
 
-double Period(const ChannelBuffer& channel, int count, std::int32_t max, std::int32_t min) {
+/// The crossings of the direction that spans more of the slots first..last.
+Crossings PeriodCrossings(const ChannelBuffer& channel, int first, int last, std::int32_t max,
+                          std::int32_t min) {
   const std::int64_t mid2 = std::int64_t{max} + min;  // twice the mid level
   const std::int64_t spread = std::int64_t{max} - min;
   const std::int64_t hysteresis2 = 2 * std::max(kMinimumHysteresis, spread / kHysteresisFraction);
@@ -48,74 +57,101 @@ double Period(const ChannelBuffer& channel, int count, std::int32_t max, std::in
   enum class Side { Unknown, Low, High } side = Side::Unknown;
   Crossings rising;
   Crossings falling;
-  for (int i = 0; i < count; ++i) {
+  for (int i = first; i <= last; ++i) {
     const std::int64_t sample2 = 2 * std::int64_t{channel.Samples[i]};
     if (sample2 >= high2 && side != Side::High) {
-      if (side == Side::Low) rising.Add(CrossingPoint(channel.Samples, i, high2));
+      if (side == Side::Low) rising.Add(CrossingPoint(channel.Samples, i, high2), i);
       side = Side::High;
     } else if (sample2 <= low2 && side != Side::Low) {
-      if (side == Side::High) falling.Add(CrossingPoint(channel.Samples, i, low2));
+      if (side == Side::High) falling.Add(CrossingPoint(channel.Samples, i, low2), i);
       side = Side::Low;
     }
   }
-  // The direction with more crossings spans more of the frame.
-  return rising.count >= falling.count ? (rising.count >= 2 ? rising.Period() : falling.Period())
-                                       : falling.Period();
+  if (rising.count >= falling.count) return rising.count >= 2 ? rising : falling;
+  return falling;
 }
 
-void AppendValue(FixedText& line, double value, std::string_view unit) {
+void AppendField(FixedText& line, std::string_view label, char mark, const FixedText& value) {
+  line.Append(label);
+  line.Append(mark);
+  for (std::size_t n = value.Size(); n < kValueWidth; ++n) line.Append(' ');
+  line.Append(value.View());
+}
+
+void AppendVolts(FixedText& line, std::string_view label, char mark, double volts, double step) {
+  FixedText value;
+  AppendReading(value, volts, step, "V");
+  AppendField(line, label, mark, value);
+}
+
+void AppendTime(FixedText& line, std::string_view label, char mark, double value,
+                std::string_view unit) {
   FixedText text;
   AppendEngineering(text, value, unit, Zeros::Keep);
-  for (std::size_t n = text.Size(); n < kValueWidth; ++n) line.Append(' ');
-  line.Append(text.View());
-}
-
-void AppendField(FixedText& line, std::string_view label, double value, std::string_view unit) {
-  line.Append(label);
-  line.Append(' ');
-  AppendValue(line, value, unit);
+  AppendField(line, label, mark, text);
 }
 
 }  // namespace
 
-ChannelMeasurement MeasureChannel(const ChannelBuffer& channel) {
+SlotSpan MagnifiedSpan(int start) {
+  return {start, start + kSlotsAcrossScreen / kMagnification};
+}
+
+ChannelMeasurement MeasureChannel(const ChannelBuffer& channel, SlotSpan span) {
   ChannelMeasurement result{};
-  const int count = std::clamp<std::int32_t>(channel.LastIndex, 0, kSlotsPerChannel);
-  if (count == 0) return result;
-  std::int32_t max = channel.Samples[0];
-  std::int32_t min = channel.Samples[0];
+  // Only the slots the screen draws: those before LastIndex.
+  const int first = std::max(0, span.First);
+  const int last = std::min({span.Last, channel.LastIndex - 1, kSlotsPerChannel - 1});
+  if (last < first) return result;
+  std::int32_t max = channel.Samples[first];
+  std::int32_t min = channel.Samples[first];
   std::int64_t sum = 0;
-  for (int i = 0; i < count; ++i) {
+  for (int i = first; i <= last; ++i) {
     max = std::max(max, channel.Samples[i]);
     min = std::min(min, channel.Samples[i]);
     sum += channel.Samples[i];
   }
-  result.Count = count;
+  result.Count = last - first + 1;
   result.MaxLevel = max;
   result.MinLevel = min;
-  result.MeanLevel = static_cast<double>(sum) / count;
-  result.PeriodSamples = Period(channel, count, max, min);
+  result.TopClipped = max >= kTopLevel;
+  result.BottomClipped = min <= kBottomLevel;
+  const Crossings crossings = PeriodCrossings(channel, first, last, max, min);
+  result.PeriodSamples = crossings.Period();
+  if (crossings.count >= 2) {
+    // The mean of whole periods: a part period at either end would sway it from frame to frame.
+    std::int64_t periods = 0;
+    for (int i = crossings.firstSlot; i < crossings.lastSlot; ++i) periods += channel.Samples[i];
+    result.MeanLevel = static_cast<double>(periods) / (crossings.lastSlot - crossings.firstSlot);
+  } else {
+    result.MeanLevel = static_cast<double>(sum) / result.Count;
+  }
   return result;
 }
 
-void MeasurementLines(const ChannelMeasurement& m, std::int32_t millivoltsPerDivision,
-                      std::int32_t microsecondsPerSample, FixedText (&lines)[kMeasurementLines]) {
-  const bool levels = m.Count > 0 && millivoltsPerDivision > 0;
-  // A level is 0.032 division: 32 x mV/div microvolts.
-  const double voltsPerLevel =
-      kMilliDivisionsPerLevel * static_cast<double>(millivoltsPerDivision) / kMicrovoltsPerVolt;
-  const auto volts = [&](double level) { return levels ? level * voltsPerLevel : kNoValue; };
-  const double period = m.Count > 0 && m.PeriodSamples > 0 && microsecondsPerSample > 0
-                            ? m.PeriodSamples * microsecondsPerSample / kMicrosecondsPerSecond
-                            : kNoValue;
+void MeasurementLines(const ChannelMeasurement& m, const MeasurementScale& scale,
+                      FixedText (&lines)[kMeasurementLines]) {
+  const double step = scale.VoltsPerLevel;
+  const bool levels = m.Count > 0 && step > 0;
+  const auto volts = [&](double level) { return levels ? level * step : kNoValue; };
+  const bool periodic = m.Count > 0 && m.PeriodSamples > 0 && scale.SecondsPerSample > 0;
+  const double period = periodic ? m.PeriodSamples * scale.SecondsPerSample : kNoValue;
+
+  const bool clipped = m.TopClipped || m.BottomClipped;
+  const char centre = scale.FromCentreLine && levels ? '*' : ' ';
+  const char timing = periodic && m.PeriodSamples < kFewestSamplesPerPeriod ? '~' : ' ';
+  const char vpp = levels && clipped ? '>' : ' ';
+  const char max = levels && m.TopClipped ? '>' : centre;
+  const char min = levels && m.BottomClipped ? '<' : centre;
+  const char mean = levels && clipped ? '?' : centre;
 
   for (FixedText& line : lines) line.Clear();
-  AppendField(lines[0], "Vpp", volts(double(m.MaxLevel) - m.MinLevel), "V");
-  AppendField(lines[0], " Frq", 1.0 / period, "Hz");
-  AppendField(lines[1], "Max", volts(m.MaxLevel), "V");
-  AppendField(lines[1], " Per", period, "s");
-  AppendField(lines[2], "Min", volts(m.MinLevel), "V");
-  AppendField(lines[2], " Avg", volts(m.MeanLevel), "V");
+  AppendVolts(lines[0], "Vpp", vpp, volts(double(m.MaxLevel) - m.MinLevel), step);
+  AppendTime(lines[0], " Frq", timing, 1.0 / period, "Hz");
+  AppendVolts(lines[1], "Max", max, volts(m.MaxLevel), step);
+  AppendTime(lines[1], " Per", timing, period, "s");
+  AppendVolts(lines[2], "Min", min, volts(m.MinLevel), step);
+  AppendVolts(lines[2], " Avg", mean, volts(m.MeanLevel), step);
   for (FixedText& line : lines) line.PadTo(kMeasurementColumns);
 }
 

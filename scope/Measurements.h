@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Automatic measurements of one channel of the sample store: extremes, mean and period in levels
 // and samples, then the compact lines the screen shows in volts and seconds.
@@ -9,27 +10,58 @@
 
 namespace scope {
 
-/// What the slots the screen draws (0 .. LastIndex - 1) hold.
+/// The slots a measurement covers: the whole frame, or the part the magnifier shows.
+struct SlotSpan {
+  int First = 0;
+  int Last = kSlotsPerChannel - 1;  ///< inclusive; the channel's LastIndex also ends it
+};
+
+/// The slots that the x5 magnifier shows when it starts at `start`.
+SlotSpan MagnifiedSpan(int start);
+
+/// The levels at the screen's top and bottom edges: a sample there may stand for more.
+constexpr std::int32_t kTopLevel = 125;
+constexpr std::int32_t kBottomLevel = -125;
+/// With fewer samples a period than this, a sampled signal may be an alias of a faster one: a
+/// 2 kHz sine sampled at 2.5 kS/s shows as a clean 500 Hz sine of five samples a period.
+constexpr double kFewestSamplesPerPeriod = 6.0;
+
 struct ChannelMeasurement {
   int Count;  ///< samples measured; 0 for an empty channel, when nothing else is valid
   std::int32_t MaxLevel;
   std::int32_t MinLevel;
+  /// Over the whole periods between the first and the last crossing when there are two such
+  /// crossings, else over every sample; so a steady signal gives a steady mean.
   double MeanLevel;
   /// Samples from one crossing of the mid level to the next one in the same direction, averaged
   /// over the frame; 0 when fewer than two such crossings lie in it.
   double PeriodSamples;
+  bool TopClipped;     ///< a sample touches the top edge: the true maximum may be higher
+  bool BottomClipped;  ///< a sample touches the bottom edge
 };
 
 /// The mid level's crossings count with a hysteresis of an eighth of the peak-to-peak (at least
 /// two levels) on either side, so that noise on a slope makes no extra crossings.
-ChannelMeasurement MeasureChannel(const ChannelBuffer& channel);
+ChannelMeasurement MeasureChannel(const ChannelBuffer& channel, SlotSpan span = {});
+
+/// How the lines turn levels and samples into volts and seconds.
+struct MeasurementScale {
+  double VoltsPerLevel;     ///< the screen's volt scale; 0 when no range is selected
+  double SecondsPerSample;  ///< 0 when no time base is selected
+  bool FromCentreLine;      ///< the position is off centre: levels do not count from 0 V
+};
 
 constexpr int kMeasurementLines = 3;
 constexpr int kMeasurementColumns = 23;  ///< every line is padded to this width
 
-/// "Vpp   2.06V Frq 1.00kHz" / "Max   1.03V Per  1.00ms" / "Min  -1.03V Avg  12.3mV": volts at
-/// the range with the gain at X1, time from the sample interval; "--" where there is no value.
-void MeasurementLines(const ChannelMeasurement& measurement, std::int32_t millivoltsPerDivision,
-                      std::int32_t microsecondsPerSample, FixedText (&lines)[kMeasurementLines]);
+/// "Vpp   2.06V Frq 1.00kHz" / "Max   1.03V Per  1.00ms" / "Min  -1.03V Avg  12.3mV", with no
+/// digit finer than a level; "--" where there is no value. The column after a label marks a
+/// value that is not what it seems:
+///   '>' Vpp or Max at least this (the signal is clipped at an edge), '<' Min at most this,
+///   '?' Avg of a clipped signal,
+///   '*' Max, Min or Avg counted from the screen's centre line while the position is off centre,
+///   '~' Frq and Per may be aliased (fewer than kFewestSamplesPerPeriod samples a period).
+void MeasurementLines(const ChannelMeasurement& measurement, const MeasurementScale& scale,
+                      FixedText (&lines)[kMeasurementLines]);
 
 }  // namespace scope

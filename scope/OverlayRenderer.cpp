@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scope/OverlayRenderer.h"
 
 #include <cstdlib>
@@ -13,6 +14,10 @@ constexpr int kStripHeight = kCellHeight + kMargin;  ///< glyph rows, a blank ro
 constexpr int kChannelColumns = 14;                  ///< "CH1 13.3mV AC" and a blank
 constexpr int kMarkHalfHeight = 3;
 constexpr int kMarkWidth = 4;
+/// Texts end this far from the right edge: the trigger mark's columns and a gap, so that the mark
+/// never touches a text at any level.
+constexpr int kRightOfTexts = kMarkWidth + 2;
+constexpr std::string_view kMagnifiedNote = "x5 Mag.: the part shown";
 constexpr int kLeastContrast = 96;  ///< of luma, 0..255
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr std::uint32_t kBlack = 0x00000000;
@@ -31,7 +36,11 @@ void Fill(ScreenPicture& picture, const ScreenArea& area, std::uint32_t color) {
 }
 
 int RightAligned(std::size_t length) {
-  return kScreenWidth - kMargin - TextWidth(length) + 1;  // the last cell's blank column is off
+  return kScreenWidth - kRightOfTexts - TextWidth(length) + 1;  // the last cell's blank column
+}
+
+int MeasurementRows(const MeasurementBlock& block) {
+  return block.Channels * kMeasurementLines + (block.Magnified ? 1 : 0);
 }
 
 }  // namespace
@@ -54,10 +63,11 @@ ScreenArea TriggerMarkArea(int trigLevelPosition) {
           trigLevelPosition + kMarkHalfHeight + 1};
 }
 
-ScreenArea MeasurementArea(int channels, bool belowTopStrip) {
+ScreenArea MeasurementArea(int rows, bool belowTopStrip) {
+  // The texts' cells, with their one-pixel outline around them.
   const int top = belowTopStrip ? kStripHeight : 0;
-  return {RightAligned(kMeasurementColumns) - kMargin, top, kScreenWidth,
-          top + kMargin + channels * kMeasurementLines * kCellHeight};
+  return {RightAligned(kMeasurementColumns) - kMargin, top, kScreenWidth - kRightOfTexts + kMargin,
+          top + 2 * kMargin + rows * kCellHeight};
 }
 
 void RenderReadouts(ScreenPicture& picture, const ReadoutTexts& texts, int trigLevelPosition,
@@ -87,12 +97,18 @@ void RenderReadouts(ScreenPicture& picture, const ReadoutTexts& texts, int trigL
 void RenderMeasurements(ScreenPicture& picture, const MeasurementBlock& block, bool belowTopStrip,
                         std::uint32_t screen) {
   if (block.Channels <= 0) return;
-  const ScreenArea area = MeasurementArea(block.Channels, belowTopStrip);
-  Fill(picture, area, screen);
+  // No patch of background: outlined texts hide no more of the traces than their outline.
+  const ScreenArea area = MeasurementArea(MeasurementRows(block), belowTopStrip);
+  const int left = area.Left + kMargin;
   int y = area.Top + kMargin;
+  if (block.Magnified) {
+    DrawOutlinedText(picture, RightAligned(kMagnifiedNote.size()), y, kMagnifiedNote, block.Note,
+                     screen);
+    y += kCellHeight;
+  }
   for (int channel = 0; channel < block.Channels && channel < 2; ++channel) {
     for (const FixedText& line : block.Lines[channel]) {
-      DrawText(picture, area.Left + kMargin, y, line.View(), block.Colors[channel]);
+      DrawOutlinedText(picture, left, y, line.View(), block.Colors[channel], screen);
       y += kCellHeight;
     }
   }

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The readouts and the measurement block drawn into the screen picture over the traces. Each sits
-// on its own patch of the screen's background, so that it reads over any trace and a redraw
-// replaces it whole; nothing outside the areas below is touched.
+// The readouts and the measurement block drawn into the screen picture over the traces. The
+// readouts sit on strips of the screen's background along the top and bottom edges; the
+// measurements are texts with a one-pixel outline in the screen's colour, so that they read over
+// any trace and hide none. Texts end left of the trigger mark's columns. Nothing outside the areas
+// below is touched.
 
 #include <cstdint>
 
@@ -33,18 +36,22 @@ ScreenArea TopStrip();
 ScreenArea BottomStrip();
 /// The trigger level's mark on the right edge, for the trigger slider's position.
 ScreenArea TriggerMarkArea(int trigLevelPosition);
-/// The measurement block in the top right corner, under the top strip when readouts show.
-ScreenArea MeasurementArea(int channels, bool belowTopStrip);
+/// The measurement block of that many text rows in the top right corner, under the top strip
+/// when readouts show.
+ScreenArea MeasurementArea(int rows, bool belowTopStrip);
 
 /// Both strips with their texts, then the trigger mark in the trigger source's colour.
 void RenderReadouts(ScreenPicture& picture, const ReadoutTexts& texts, int trigLevelPosition,
                     int trigSourceIndex, const OverlayColors& colors);
 
-/// The measurement lines of up to two channels, each in its pen colour.
+/// The measurement lines of up to two channels, each in its pen colour, under a note when they
+/// cover only the part of the frame that the magnifier shows.
 struct MeasurementBlock {
   FixedText Lines[2][kMeasurementLines];
   std::uint32_t Colors[2];
   int Channels;  ///< 0..2
+  bool Magnified;
+  std::uint32_t Note;  ///< the note's colour
 };
 void RenderMeasurements(ScreenPicture& picture, const MeasurementBlock& block, bool belowTopStrip,
                         std::uint32_t screen);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scope/PanelScale.h"
 
 #include <array>
@@ -42,6 +43,19 @@ std::int32_t TriggerLevelOf(int sliderPosition) {
 
 double GainFactor(const ChannelPanel& channel) {
   return wire::GainFactor(channel.GainCode, channel.GainMax);
+}
+
+double VoltsPerDivision(const ChannelPanel& channel) {
+  constexpr double kVoltsPerMillivolt = 1e-3;
+  return MillivoltsPerDivision(channel.RangeIndex) * kVoltsPerMillivolt / GainFactor(channel);
+}
+
+double VoltsPerLevel(const ChannelPanel& channel) {
+  return VoltsPerDivision(channel) / wire::kLevelsPerDivision;
+}
+
+bool PositionOffCentre(const ChannelPanel& channel) {
+  return 2 * channel.Position != channel.PositionMax;
 }
 
 std::string_view RangeName(int rangeIndex) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the panel's lists and sliders stand for on the screen: volts and seconds per division, the
 // levels of a division, the gain slider's factor and the trigger level's place, with their names.
@@ -10,8 +11,6 @@
 namespace scope {
 
 constexpr int kMagnification = 5;  ///< "x5 Mag."
-/// Eight divisions span the screen's 250 levels: 31.25 levels, so a level is 0.032 division.
-constexpr int kMilliDivisionsPerLevel = 32;
 
 /// The panel's settings that tell what the screen shows, as plain values.
 struct ChannelPanel {
@@ -19,12 +18,16 @@ struct ChannelPanel {
   bool Ac;
   int GainCode;  ///< as sent: 0 at "X1" .. GainMax at "X2.5"
   int GainMax;
+  /// The position slider: at its centre, PositionMax / 2, 0 V lies on the screen's centre line.
+  int Position = 0;
+  int PositionMax = 0;
 };
 
 struct ScopePanel {
   ChannelPanel Ch[2];
   int TimeBaseIndex;
   bool Magnify;
+  int MagnifyStart;     ///< the first slot the magnifier shows
   int TrigSourceIndex;  ///< "CH1", "CH2"
   int TrigSlopeIndex;   ///< "(+)Rise", "(-)Fall"
   int TrigModeIndex;    ///< "AUTO", "NORM", "SINGLE"
@@ -43,6 +46,15 @@ std::int32_t MicrosecondsPerSample(int timeBaseIndex);
 std::int32_t TriggerLevelOf(int sliderPosition);
 /// The gain slider's factor, X1 at code 0 to X2.5 at the maximum, straight between the two marks.
 double GainFactor(const ChannelPanel& channel);
+/// The one volt scale of everything the screen says in volts (the V/div readout, the
+/// measurements, the cursors, the CSV): the range's volts per division over the gain factor.
+/// 0 for no range.
+double VoltsPerDivision(const ChannelPanel& channel);
+/// One level of the screen (a division is 31.25 levels) on that scale: the finest step a
+/// reading can have.
+double VoltsPerLevel(const ChannelPanel& channel);
+/// Whether the position slider is off its centre, so that levels no longer count from 0 V.
+bool PositionOffCentre(const ChannelPanel& channel);
 
 /// The items' own names, or "?" for no selection.
 std::string_view RangeName(int rangeIndex);     ///< "500mV"

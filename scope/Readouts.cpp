@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scope/Readouts.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace scope {
 namespace {
 
 constexpr double kSecondsPerMicrosecond = 1e-6;
-constexpr double kVoltsPerMillivolt = 1e-3;
 constexpr std::int64_t kMsPerSecond = 1000;
 constexpr std::int64_t kSecondsPerMinute = 60;
 constexpr std::int64_t kSecondsPerHour = 3600;
@@ -25,7 +25,7 @@ void AppendChannel(FixedText& out, const char* name, const ChannelPanel& channel
   } else if (channel.GainCode == 0) {
     out.Append(RangeName(channel.RangeIndex));  // at X1 the range is the scale
   } else {
-    AppendEngineering(out, millivolts * kVoltsPerMillivolt / GainFactor(channel), "V", Zeros::Keep);
+    AppendEngineering(out, VoltsPerDivision(channel), "V", Zeros::Keep);
   }
   if (channel.Ac) out.Append(" AC");
 }

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scope/SamplesCsv.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -11,7 +13,9 @@ namespace {
 
 constexpr int kRows = kSlotsPerChannel - 1;  ///< slot 250 is never written
 constexpr int kDivisionDecimals = 3;         ///< a level is exactly 0.032 division
-constexpr int kVoltDecimals = 6;             ///< levels x 32 x mV/div, in microvolts
+constexpr int kVoltDecimals = 6;             ///< microvolts: exact at X1 (levels x 32 x mV/div)
+constexpr double kMicrovoltsPerVolt = 1e6;
+constexpr int kMilliDivisionsPerLevel = 32;  ///< 31.25 levels a division
 constexpr int kSecondDecimals = 6;           ///< sample times are whole microseconds
 
 /// numerator / 10^decimals written out exactly.
@@ -33,8 +37,9 @@ std::int64_t MilliDivisions(std::int64_t level) {
   return level * kMilliDivisionsPerLevel;
 }
 
-std::int64_t Microvolts(std::int64_t level, std::int32_t millivoltsPerDivision) {
-  return MilliDivisions(level) * millivoltsPerDivision;
+/// Volts on the screen's scale, to the microvolt.
+std::int64_t Microvolts(std::int64_t level, const ChannelPanel& channel) {
+  return std::llround(static_cast<double>(level) * VoltsPerLevel(channel) * kMicrovoltsPerVolt);
 }
 
 void AppendText(std::string& out, const FixedText& text) {
@@ -61,8 +66,21 @@ void AppendTimePerDivision(std::string& out, const ScopePanel& panel) {
 
 void AppendChannelComment(std::string& out, int number, const ChannelPanel& channel) {
   out += "# CH" + std::to_string(number) + ": ";
-  out += RangeName(channel.RangeIndex);
-  out += "/div, ";
+  if (channel.GainCode == 0 || MillivoltsPerDivision(channel.RangeIndex) == 0) {
+    out += RangeName(channel.RangeIndex);
+    out += "/div, ";
+  } else {
+    FixedText scale;
+    AppendEngineering(scale, VoltsPerDivision(channel), "V", Zeros::Keep);
+    AppendText(out, scale);
+    out += "/div (";
+    out += RangeName(channel.RangeIndex);
+    out += " range, gain X";
+    FixedText gain;
+    AppendEngineering(gain, GainFactor(channel), "", Zeros::Trim);
+    AppendText(out, gain);
+    out += "), ";
+  }
   out += channel.Ac ? "AC" : "DC";
   out += '\n';
 }
@@ -79,18 +97,16 @@ void AppendTriggerComment(std::string& out, const ScopePanel& panel) {
   AppendFixed(out, MilliDivisions(level), kDivisionDecimals);
   out += " div";
   const int source = panel.TrigSourceIndex == 1 ? 1 : panel.TrigSourceIndex == 0 ? 0 : -1;
-  const std::int32_t millivolts =
-      source < 0 ? 0 : MillivoltsPerDivision(panel.Ch[source].RangeIndex);
-  if (millivolts != 0) {
+  if (source >= 0 && MillivoltsPerDivision(panel.Ch[source].RangeIndex) != 0) {
     out += ", ";
-    AppendFixed(out, Microvolts(level, millivolts), kVoltDecimals);
+    AppendFixed(out, Microvolts(level, panel.Ch[source]), kVoltDecimals);
     out += " V";
   }
   out += ")\n";
 }
 
 void AppendChannelCells(std::string& out, const ChannelBuffer& channel, int slot,
-                        std::int32_t millivolts) {
+                        const ChannelPanel& panel) {
   if (slot >= channel.LastIndex) {
     out += ",,,";
     return;
@@ -101,7 +117,9 @@ void AppendChannelCells(std::string& out, const ChannelBuffer& channel, int slot
   out += ',';
   AppendFixed(out, MilliDivisions(level), kDivisionDecimals);
   out += ',';
-  if (millivolts != 0) AppendFixed(out, Microvolts(level, millivolts), kVoltDecimals);
+  if (MillivoltsPerDivision(panel.RangeIndex) != 0) {
+    AppendFixed(out, Microvolts(level, panel), kVoltDecimals);
+  }
 }
 
 }  // namespace
@@ -115,20 +133,18 @@ std::string SamplesCsv(const SampleStore& store, const ScopePanel& panel) {
   AppendTriggerComment(out, panel);
   out +=
       "# level: as received; div: divisions from the screen's centre (31.25 levels each); "
-      "V: volts at the range with the gain at X1\n";
+      "V: volts on the screen's scale (the range over the gain, as the V/div readout)\n";
   out += "index,time_s,ch1_level,ch1_div,ch1_V,ch2_level,ch2_div,ch2_V\n";
 
   const std::int32_t microsPerSample = MicrosecondsPerSample(panel.TimeBaseIndex);
-  const std::int32_t millivolts1 = MillivoltsPerDivision(panel.Ch[0].RangeIndex);
-  const std::int32_t millivolts2 = MillivoltsPerDivision(panel.Ch[1].RangeIndex);
   for (int slot = 0; slot < kRows; ++slot) {
     out += std::to_string(slot);
     out += ',';
     if (microsPerSample != 0) {
       AppendFixed(out, std::int64_t{slot} * microsPerSample, kSecondDecimals);
     }
-    AppendChannelCells(out, store.Ch1, slot, millivolts1);
-    AppendChannelCells(out, store.Ch2, slot, millivolts2);
+    AppendChannelCells(out, store.Ch1, slot, panel.Ch[0]);
+    AppendChannelCells(out, store.Ch2, slot, panel.Ch[1]);
     out += '\n';
   }
   return out;

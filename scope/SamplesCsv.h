@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frame that the sample store holds, as CSV text for a spreadsheet: comment lines ("#") with
 // the scales and the trigger, a header row, and one row per sample position.
@@ -10,9 +11,10 @@
 namespace scope {
 
 /// Rows 0..249: the index, the time from the frame's start in seconds, and for each channel the
-/// level as received, in divisions from the screen's centre, and in volts at the selected range
-/// with the gain at X1. A channel's cells are empty from its LastIndex on (the slots the screen
-/// does not draw); a scale that no list item gives leaves its cells empty. Every number is exact.
+/// level as received, in divisions from the screen's centre, and in volts on the screen's scale
+/// (VoltsPerLevel, the V/div readout's). A channel's cells are empty from its LastIndex on (the
+/// slots the screen does not draw); a scale that no list item gives leaves its cells empty. Volts
+/// are to the microvolt, exact at X1.
 std::string SamplesCsv(const SampleStore& store, const ScopePanel& panel);
 
 }  // namespace scope

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the device does with the last good control frame: the fields decoded, and the physical
 // quantities (volts per division, sample interval, gain) they stand for.
@@ -7,6 +8,7 @@
 
 #include "sim/SimTime.h"
 #include "wire/ControlFrameLayout.h"
+#include "wire/Ranges.h"
 #include "wire/TimeBases.h"
 
 namespace sim {
@@ -34,7 +36,7 @@ struct DeviceSettings {
 constexpr DeviceSettings kPowerOnSettings{
     {{{5, false, 100, 0}, {5, false, 100, 0}}}, 1, 0, false, false, 0, 125};
 
-constexpr double kLevelsPerDivision = 31.25;  ///< 8 divisions span the 250 levels of the screen
+constexpr double kLevelsPerDivision = wire::kLevelsPerDivision;
 constexpr int kSamplesPerSweep = wire::kSamplesPerSweep;  ///< samples per channel, 10 divisions
 constexpr int kCentrePosition = 100;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The vertical ranges: the code each goes out as, the panel's text and the volts per division.
 
@@ -8,6 +9,9 @@
 #include "wire/ControlFrameLayout.h"
 
 namespace wire {
+
+/// Eight divisions span the screen's 250 levels (+125 at the top edge, -125 at the bottom).
+constexpr double kLevelsPerDivision = 31.25;
 
 struct Range {
   std::string_view Text;  ///< the panel's item and the range's name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The front panel as the instrument and the screen's extras read it: plain values, read when they
 // are needed, never written. The main window provides it from its controls.
@@ -16,6 +17,8 @@ class PanelView {
   virtual bool HoldTicked() const = 0;
   /// "x5 Mag." is ticked.
   virtual bool MagnifierTicked() const = 0;
+  /// The first slot that the magnifier shows (its slider).
+  virtual int MagnifierStart() const = 0;
 
  protected:
   ~PanelView() = default;

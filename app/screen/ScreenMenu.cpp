@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screen/ScreenMenu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -33,6 +35,9 @@ const QString kSaveSamples = QStringLiteral("Save Samples\u2026");
 const QString kReconnect = QStringLiteral("Reconnect Automatically");
 const QString kReadouts = QStringLiteral("Readouts");
 const QString kMeasurements = QStringLiteral("Measurements");
+const QString kCursors = QStringLiteral("Cursors");
+const QString kCursorChannels[2] = {QStringLiteral("Cursors on CH1"),
+                                    QStringLiteral("Cursors on CH2")};
 
 QString SaveCaption(const QString& item) {
   QString caption = item;
@@ -49,7 +54,8 @@ ScreenMenu::ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& in
       instrument_(instrument),
       panel_(panel),
       redraw_(redraw),
-      overlay_(instrument, panel, redraw, this) {
+      overlay_(instrument, panel, redraw, this),
+      cursors_(window, screen, panel, redraw, this) {
   menu_.setObjectName(QStringLiteral("ScreenMenu"));
   AddItem(kSavePicture, &ScreenMenu::SavePicture);
   AddItem(kCopyPicture, &ScreenMenu::CopyPicture);
@@ -59,6 +65,18 @@ ScreenMenu::ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& in
   menu_.addSeparator();
   readoutsTick_ = AddTick(kReadouts, &ScreenMenu::SetReadouts);
   measurementsTick_ = AddTick(kMeasurements, &ScreenMenu::SetMeasurements);
+  cursorsTick_ = AddTick(kCursors, &ScreenMenu::SetCursors);
+  auto* channels = new QActionGroup(this);  // one of the two, always
+  for (int channel = 0; channel < 2; ++channel) {
+    cursorChannel_[channel] = menu_.addAction(kCursorChannels[channel]);
+    cursorChannel_[channel]->setCheckable(true);
+    channels->addAction(cursorChannel_[channel]);
+    connect(cursorChannel_[channel], &QAction::triggered, this,
+            [this, channel] { RunGuarded([&] { SetCursorChannel(channel); }); });
+  }
+  cursorChannel_[0]->setChecked(true);
+  connect(&cursors_, &ScreenCursors::Moved, this,
+          [this] { settings_.CursorPositions = cursors_.Positions(); });
 
   screen.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&screen, &QWidget::customContextMenuRequested, this,
@@ -88,15 +106,23 @@ QAction* ScreenMenu::AddTick(const QString& text, void (ScreenMenu::*handler)(bo
 void ScreenMenu::Apply(const MenuSettings& settings) {
   settings_ = settings;
   // Set without their handlers: start-up draws the screen itself a little later.
-  for (QAction* tick : {reconnectTick_, readoutsTick_, measurementsTick_}) tick->blockSignals(true);
+  QAction* const ticks[] = {reconnectTick_, readoutsTick_,     measurementsTick_,
+                            cursorsTick_,   cursorChannel_[0], cursorChannel_[1]};
+  for (QAction* tick : ticks) tick->blockSignals(true);
   reconnectTick_->setChecked(settings.ReconnectAutomatically);
   readoutsTick_->setChecked(settings.Readouts);
   measurementsTick_->setChecked(settings.Measurements);
-  for (QAction* tick : {reconnectTick_, readoutsTick_, measurementsTick_})
-    tick->blockSignals(false);
+  cursorsTick_->setChecked(settings.Cursors);
+  cursorChannel_[settings.CursorChannel == 1 ? 1 : 0]->setChecked(true);
+  for (QAction* tick : ticks) tick->blockSignals(false);
   instrument_.SetReconnect(settings.ReconnectAutomatically);
   overlay_.SetReadouts(settings.Readouts);
   overlay_.SetMeasurements(settings.Measurements);
+  cursors_.SetTriggerMarkShown(settings.Readouts);
+  cursors_.SetPositions(settings.CursorPositions);
+  cursors_.SetChannel(settings.CursorChannel);
+  cursors_.SetColor(settings.CursorColor);
+  cursors_.SetShown(settings.Cursors);
 }
 
 void ScreenMenu::Open(const QPoint& globalPosition) {
@@ -163,6 +189,7 @@ void ScreenMenu::SetReconnect(bool on) {
 void ScreenMenu::SetReadouts(bool on) {
   settings_.Readouts = on;
   overlay_.SetReadouts(on);
+  cursors_.SetTriggerMarkShown(on);
   if (redraw_.ScreenReady()) overlay_.Redraw();
 }
 
@@ -170,6 +197,19 @@ void ScreenMenu::SetMeasurements(bool on) {
   settings_.Measurements = on;
   overlay_.SetMeasurements(on);
   if (redraw_.ScreenReady()) overlay_.Redraw();
+}
+
+void ScreenMenu::SetCursors(bool on) {
+  settings_.Cursors = on;
+  cursors_.SetShown(on);
+  cursors_.Redraw();
+}
+
+void ScreenMenu::SetCursorChannel(int channel) {
+  settings_.CursorChannel = channel == 1 ? 1 : 0;
+  cursors_.SetChannel(settings_.CursorChannel);
+  cursorChannel_[settings_.CursorChannel]->setChecked(true);
+  if (cursors_.Shown()) cursors_.Redraw();
 }
 
 }  // namespace app::screen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scope screen's context menu: a right click on the screen, or the Menu key or Shift+F10
 // anywhere in the window, opens it. It saves or copies the screen's picture, saves the samples as
@@ -7,6 +8,7 @@
 #include <QObject>
 
 #include "app/screen/MenuSettings.h"
+#include "app/screen/ScreenCursors.h"
 #include "app/screen/ScreenOverlay.h"
 #include "app/screen/ScreenRedraw.h"
 
@@ -22,6 +24,7 @@ class ScopeInstrument;
 namespace app::screen {
 
 class ScreenImage;
+class TriggerLevelControl;
 
 class ScreenMenu : public QObject {
   Q_OBJECT
@@ -46,13 +49,27 @@ class ScreenMenu : public QObject {
   void SetReconnect(bool on);
   void SetReadouts(bool on);
   void SetMeasurements(bool on);
+  void SetCursors(bool on);
+  /// "Cursors on CH1", "Cursors on CH2": 0 or 1.
+  void SetCursorChannel(int channel);
 
-  /// Draws the readouts and measurements that are ticked over the picture just drawn.
+  /// The trigger level slider that dragging the trigger mark moves.
+  void SetTriggerLevelControl(TriggerLevelControl& control) {
+    cursors_.SetTriggerLevelControl(&control);
+  }
+  ScreenCursors& Cursors() { return cursors_; }
+
+  /// Draws what is ticked over the picture just drawn: the cursors, the readouts and
+  /// measurements over them, and the trigger level while its mark is dragged.
   void DrawOverlay(ScreenImage* image, bool traces, const ScreenInks& inks) {
+    cursors_.DrawUnder(image, traces, inks);
     overlay_.Draw(image, traces, inks);
+    cursors_.DrawOver(image, inks);
   }
   /// Whether anything is ticked that draws over the screen.
-  bool DrawsOverlay() const { return overlay_.Readouts() || overlay_.Measurements(); }
+  bool DrawsOverlay() const {
+    return overlay_.Readouts() || overlay_.Measurements() || cursors_.Draws();
+  }
 
  private:
   QAction* AddItem(const QString& text, void (ScreenMenu::*handler)());
@@ -72,8 +89,11 @@ class ScreenMenu : public QObject {
   QAction* reconnectTick_;
   QAction* readoutsTick_;
   QAction* measurementsTick_;
+  QAction* cursorsTick_;
+  QAction* cursorChannel_[2];
   MenuSettings settings_;
   ScreenOverlay overlay_;
+  ScreenCursors cursors_;
 };
 
 }  // namespace app::screen

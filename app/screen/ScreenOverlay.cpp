@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screen/ScreenOverlay.h"
 
 #include "app/instrument/PanelView.h"
@@ -12,20 +13,24 @@ using app::instrument::ReadScopePanel;
 using app::instrument::ScopeInstrument;
 using app::platform::RunGuarded;
 using scope::ChannelBuffer;
+using scope::MagnifiedSpan;
 using scope::MakeReadouts;
 using scope::MeasureChannel;
 using scope::MeasurementLines;
+using scope::MeasurementScale;
 using scope::MicrosecondsPerSample;
-using scope::MillivoltsPerDivision;
 using scope::OverlayColors;
+using scope::PositionOffCentre;
 using scope::ReadableTextColor;
 using scope::ReadoutTexts;
 using scope::RenderMeasurements;
 using scope::RenderReadouts;
 using scope::ScopePanel;
 using scope::ScreenPicture;
+using scope::SlotSpan;
 using scope::TriggerState;
 using scope::TriggerStateOf;
+using scope::VoltsPerLevel;
 using serial::PanelSnapshot;
 
 namespace app::screen {
@@ -76,20 +81,25 @@ void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks
   const std::uint32_t screen = inks.Screen;
 
   if (measurements_) {
+    constexpr double kSecondsPerMicrosecond = 1e-6;
     const ScopePanel panel = ReadScopePanel(panel_);
-    const std::int32_t microsPerSample = MicrosecondsPerSample(panel.TimeBaseIndex);
+    const double secondsPerSample =
+        MicrosecondsPerSample(panel.TimeBaseIndex) * kSecondsPerMicrosecond;
+    const SlotSpan span = panel.Magnify ? MagnifiedSpan(panel.MagnifyStart) : SlotSpan{};
     const scope::SampleStore& samples = instrument_.Samples();
     const ChannelBuffer* channels[] = {&samples.Ch1, &samples.Ch2};
     const std::uint32_t pens[] = {inks.Ch1, inks.Ch2};
     block_.Channels = 0;
     for (int ch = 0; ch < 2; ++ch) {
       if (channels[ch]->Visible == 0) continue;
-      MeasurementLines(MeasureChannel(*channels[ch]),
-                       MillivoltsPerDivision(panel.Ch[ch].RangeIndex), microsPerSample,
-                       block_.Lines[block_.Channels]);
+      const MeasurementScale scale{VoltsPerLevel(panel.Ch[ch]), secondsPerSample,
+                                   PositionOffCentre(panel.Ch[ch])};
+      MeasurementLines(MeasureChannel(*channels[ch], span), scale, block_.Lines[block_.Channels]);
       block_.Colors[block_.Channels] = pens[ch];
       ++block_.Channels;
     }
+    block_.Magnified = panel.Magnify;
+    block_.Note = ReadableTextColor(screen, inks.Body);
     RenderMeasurements(picture, block_, readouts_, screen);
   }
   if (readouts_) {

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scope/Measurements.h"
+
+#include "scope/PanelScale.h"
+#include "scope/Readouts.h"
 
 #include <gtest/gtest.h>
 
@@ -79,28 +83,144 @@ TEST(Measurements, OnlyTheSlotsTheScreenDrawsCount) {
   EXPECT_EQ(MeasureChannel(ChannelBuffer{}).Count, 0);
 }
 
-std::vector<std::string> LinesOf(const ChannelMeasurement& m, int millivolts, int micros) {
+TEST(Measurements, TheMagnifierMeasuresOnlyThePartItShows) {
+  // Slots 100..150 are on the screen at x5 from 100: a ramp 0..250 shows 100..150 of it.
+  const ChannelBuffer ramp = Frame(kFull, [](int i) { return i / 2; });
+  const ChannelMeasurement m = MeasureChannel(ramp, MagnifiedSpan(100));
+  EXPECT_EQ(m.Count, 51);
+  EXPECT_EQ(m.MinLevel, 50);
+  EXPECT_EQ(m.MaxLevel, 75);
+  // A span past the frame's end stops at its last drawn slot.
+  EXPECT_EQ(MeasureChannel(ramp, MagnifiedSpan(200)).Count, kFull - 200);
+}
+
+TEST(Measurements, EdgesOfTheScreenAreFlaggedAsClipped) {
+  const ChannelMeasurement inside =
+      MeasureChannel(Frame(kFull, [](int i) { return Sine(i, 124, 50); }));
+  EXPECT_FALSE(inside.TopClipped || inside.BottomClipped);
+  const ChannelMeasurement top =
+      MeasureChannel(Frame(kFull, [](int i) { return 60 + Sine(i, 70, 50); }));
+  EXPECT_TRUE(top.TopClipped);
+  EXPECT_FALSE(top.BottomClipped);
+  const ChannelMeasurement bottom =
+      MeasureChannel(Frame(kFull, [](int i) { return -60 + Sine(i, 70, 50); }));
+  EXPECT_TRUE(bottom.BottomClipped);
+  EXPECT_FALSE(bottom.TopClipped);
+}
+
+TEST(Measurements, TheMeanOfWholePeriodsIsSteadyFromFrameToFrame) {
+  // A zero-mean triangle and a sine, caught at every phase: the mean over all slots sways with the
+  // part period at the ends, the mean over whole periods stays within a fraction of a level.
+  for (double period : {37.3, 60.0, 83.0}) {
+    for (int phase = 0; phase < 40; ++phase) {
+      SCOPED_TRACE(testing::Message() << "period " << period << ", phase " << phase);
+      const ChannelMeasurement triangle = MeasureChannel(Frame(kFull, [&](int i) {
+        const double x = std::fmod((i + phase) / period, 1.0);
+        return 100 * (x < 0.5 ? 4 * x - 1 : 3 - 4 * x);
+      }));
+      EXPECT_NEAR(triangle.MeanLevel, 0.0, 0.6);
+      const ChannelMeasurement sine =
+          MeasureChannel(Frame(kFull, [&](int i) { return Sine(i + phase, 90, period); }));
+      EXPECT_NEAR(sine.MeanLevel, 0.0, 0.6);
+    }
+  }
+}
+
+std::vector<std::string> LinesOf(const ChannelMeasurement& m, const MeasurementScale& scale) {
   FixedText lines[kMeasurementLines];
-  MeasurementLines(m, millivolts, micros, lines);
+  MeasurementLines(m, scale, lines);
   return {std::string(lines[0].View()), std::string(lines[1].View()), std::string(lines[2].View())};
 }
 
-TEST(Measurements, LinesGiveVoltsAtTheRangeAndTimeFromTheSampleInterval) {
-  // 500mV a division (16 mV a level), 40 us a sample (1 mS a division); 125 samples at +50 and
-  // 124 at -50 average 3.21 mV.
+constexpr double kLevel500mV = 0.5 / 31.25;       ///< 16 mV a level
+constexpr double kLevel500mVAtX25 = 0.2 / 31.25;  ///< 6.4 mV a level
+constexpr double kFortyMicroseconds = 40e-6;      ///< 1 ms a division
+
+struct LinesCase {
+  const char* name;
+  ChannelMeasurement measurement;
+  MeasurementScale scale;
+  std::vector<std::string> lines;
+};
+
+TEST(Measurements, LinesGiveVoltsOnTheScreensScaleWithTheirMarks) {
+  // +-50 levels, 50 samples a period, starting high: rising edges at 50, 100, 150 and 200, so the
+  // mean over whole periods is exactly 0.
   const ChannelMeasurement square =
       MeasureChannel(Frame(kFull, [](int i) { return (i / 25) % 2 ? -50 : 50; }));
-  EXPECT_EQ(LinesOf(square, 500, 40),
-            (std::vector<std::string>{"Vpp   1.60V Frq   500Hz", "Max   800mV Per  2.00ms",
-                                      "Min  -800mV Avg  3.21mV"}));
-  // An empty store, or a range that no item gives: no values.
-  EXPECT_EQ(LinesOf(MeasureChannel(ChannelBuffer{}), 500, 40),
-            (std::vector<std::string>{"Vpp      -- Frq      --", "Max      -- Per      --",
-                                      "Min      -- Avg      --"}));
-  EXPECT_EQ(LinesOf(square, 0, 40)[0], "Vpp      -- Frq   500Hz");
-  // A DC level has no period.
-  EXPECT_EQ(LinesOf(MeasureChannel(Frame(kFull, [](int) { return 10; })), 1000, 40)[1],
-            "Max   320mV Per      --");
+  const ChannelMeasurement clipped =
+      MeasureChannel(Frame(kFull, [](int i) { return Sine(i, 300, 64); }));
+  const ChannelMeasurement fast =
+      MeasureChannel(Frame(kFull, [](int i) { return Sine(i, 60, 5); }));
+  const LinesCase cases[] = {
+      {"square at 500mV/div",
+       square,
+       {kLevel500mV, kFortyMicroseconds, false},
+       {"Vpp   1.60V Frq   500Hz", "Max   800mV Per  2.00ms", "Min  -800mV Avg     0mV"}},
+      // 100 levels at 6.4 mV: what eight divisions of 200mV on the readout say.
+      {"square at X2.5",
+       square,
+       {kLevel500mVAtX25, kFortyMicroseconds, false},
+       {"Vpp   640mV Frq   500Hz", "Max   320mV Per  2.00ms", "Min  -320mV Avg     0mV"}},
+      // The position moves the trace: the extremes and the mean count from the centre line.
+      {"position off centre",
+       square,
+       {kLevel500mV, kFortyMicroseconds, true},
+       {"Vpp   1.60V Frq   500Hz", "Max*  800mV Per  2.00ms", "Min* -800mV Avg*    0mV"}},
+      // 127 and -128 levels: 2.032 V and -2.048 V at most a 10 mV digit; the signal goes beyond.
+      // The bottom clips a level further out than the top, so the mean sits below 0.
+      {"clipped",
+       clipped,
+       {kLevel500mV, kFortyMicroseconds, false},
+       {"Vpp>  4.08V Frq   391Hz", "Max>  2.03V Per  2.56ms", "Min< -2.05V Avg?  -10mV"}},
+      // 57 levels of 16 mV (912 mV) shows no digit finer than 10 mV.
+      {"five samples a period",
+       fast,
+       {kLevel500mV, kFortyMicroseconds, false},
+       {"Vpp   1.82V Frq~5.00kHz", "Max   910mV Per~  200us", "Min  -910mV Avg     0mV"}},
+      {"empty",
+       MeasureChannel(ChannelBuffer{}),
+       {kLevel500mV, kFortyMicroseconds, true},
+       {"Vpp      -- Frq      --", "Max      -- Per      --", "Min      -- Avg      --"}},
+      {"no range, no time base",
+       square,
+       {0, 0, false},
+       {"Vpp      -- Frq      --", "Max      -- Per      --", "Min      -- Avg      --"}},
+  };
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LinesOf(c.measurement, c.scale), c.lines);
+  }
+}
+
+/// "571mV" as volts.
+double VoltsOf(std::string_view text) {
+  std::size_t used = 0;
+  const double number = std::stod(std::string(text), &used);
+  const char prefix = text[used];
+  return prefix == 'm' ? number * 1e-3 : prefix == 'u' ? number * 1e-6 : number;
+}
+
+TEST(Measurements, DivisionsTimesTheReadoutsScaleAreWhatTheMeasurementsSay) {
+  // Four divisions (125 levels) high, at every range and three gains: the V/div readout times
+  // four equals Vpp within a level (the readout rounds to three digits).
+  const ChannelBuffer fourDivisions = Frame(kFull, [](int i) { return (i / 25) % 2 ? 0 : 125; });
+  const ChannelMeasurement m = MeasureChannel(fourDivisions);
+  for (int range = 0; range < 8; ++range) {
+    for (int gain : {0, 75, 150}) {
+      SCOPED_TRACE(testing::Message() << "range " << range << ", gain " << gain);
+      ScopePanel panel{};
+      panel.Ch[0] = {range, false, gain, 150, 100, 200};
+      ReadoutTexts readouts;
+      MakeReadouts(panel, TriggerState::Triggered,
+                   {"ttyUSB0", 57600, LineState::Receiving, OpenCause::Unknown, 0}, readouts);
+      const double perDivision = VoltsOf(readouts.Ch1.View().substr(4));
+      FixedText lines[kMeasurementLines];
+      MeasurementLines(m, {VoltsPerLevel(panel.Ch[0]), 40e-6, false}, lines);
+      const double vpp = VoltsOf(lines[0].View().substr(4, 7));
+      EXPECT_NEAR(vpp, 4 * perDivision, VoltsPerLevel(panel.Ch[0])) << lines[0].View();
+    }
+  }
 }
 
 }  // namespace

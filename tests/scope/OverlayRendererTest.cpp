@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scope/OverlayRenderer.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ MeasurementBlock SomeMeasurements(int channels) {
   for (int i = 0; i < 200; ++i) channel.Samples[i] = (i / 20) % 2 ? -60 : 60;
   channel.LastIndex = 200;
   for (int ch = 0; ch < channels; ++ch) {
-    MeasurementLines(MeasureChannel(channel), 500, 40, block.Lines[ch]);
+    MeasurementLines(MeasureChannel(channel), {0.016, 40e-6, ch == 1}, block.Lines[ch]);
     block.Colors[ch] = ch == 0 ? kOverlay.CH1Pen : kOverlay.CH2Pen;
   }
   block.Channels = channels;
@@ -76,7 +77,7 @@ TEST(OverlayRenderer, TracesOutsideTheReadoutAreasStayAsTheyWere) {
         if (readouts) RenderReadouts(guarded.picture, SomeReadouts(), level, 1, kOverlay);
         EXPECT_TRUE(guarded.GuardsIntact());
 
-        std::vector<ScreenArea> areas{MeasurementArea(channels, readouts)};
+        std::vector<ScreenArea> areas{MeasurementArea(channels * kMeasurementLines, readouts)};
         if (readouts)
           areas.insert(areas.end(), {TopStrip(), BottomStrip(), TriggerMarkArea(level)});
         for (int y = 0; y < kScreenHeight; ++y) {
@@ -101,18 +102,73 @@ TEST(OverlayRenderer, TracesOutsideTheReadoutAreasStayAsTheyWere) {
   }
 }
 
-TEST(OverlayRenderer, AreasSitAlongTheEdgesAndInTheTopRightCorner) {
-  EXPECT_EQ(TopStrip().Bottom, 9);
-  EXPECT_EQ(BottomStrip().Top, kScreenHeight - 9);
-  const ScreenArea block = MeasurementArea(2, true);
-  EXPECT_EQ(block.Right, kScreenWidth);
-  EXPECT_EQ(block.Top, 9);
-  EXPECT_EQ(block.Bottom - block.Top, 1 + 6 * kCellHeight);
+TEST(OverlayRenderer, AreasSitAlongTheEdgesAndInTheTopRightCornerLeftOfTheTriggerMark) {
+  EXPECT_EQ(TopStrip().Bottom, kCellHeight + 1);
+  EXPECT_EQ(BottomStrip().Top, kScreenHeight - kCellHeight - 1);
+  const ScreenArea block = MeasurementArea(6, true);
+  EXPECT_EQ(block.Top, TopStrip().Bottom);
+  EXPECT_EQ(block.Bottom - block.Top, 2 + 6 * kCellHeight);
   EXPECT_EQ(block.Right - block.Left, TextWidth(kMeasurementColumns) + 1);
-  EXPECT_EQ(MeasurementArea(1, false).Top, 0);
+  EXPECT_LT(block.Right, TriggerMarkArea(100).Left);
+  EXPECT_EQ(MeasurementArea(3, false).Top, 0);
   const ScreenArea mark = TriggerMarkArea(100);
   EXPECT_EQ(mark.Top, 97);
   EXPECT_EQ(mark.Bottom, 104);
+}
+
+TEST(OverlayRenderer, TheTriggerMarkTouchesNoTextAtAnyLevel) {
+  // Long readouts at both right-hand ends, in a colour of their own.
+  ReadoutTexts texts = SomeReadouts();
+  texts.Trigger.Clear();
+  texts.Trigger.Append("CH2 Fall SINGLE Wait");
+  constexpr std::uint32_t kText = 0x0012EE34;
+  const OverlayColors colors{kOverlay.Screen, kText, kOverlay.CH1Pen, kOverlay.CH2Pen};
+  for (int level = 0; level <= 250; ++level) {
+    SCOPED_TRACE(level);
+    ScreenPicture picture;
+    DrawScreen(picture);
+    RenderReadouts(picture, texts, level, 0, colors);
+    const ScreenArea mark = TriggerMarkArea(level);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      // The mark's columns and one more hold no pixel of a text.
+      for (int x = mark.Left - 1; x < kScreenWidth; ++x) ASSERT_NE(picture.ColorAt(x, y), kText);
+    }
+  }
+}
+
+TEST(OverlayRenderer, MeasurementsHideNoTraceBeyondTheirOutline) {
+  GuardedPicture guarded;
+  DrawScreen(guarded.picture);
+  std::vector<std::uint32_t> before;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) before.push_back(guarded.picture.ColorAt(x, y));
+  }
+  MeasurementBlock block = SomeMeasurements(2);
+  block.Magnified = true;
+  block.Note = 0x00ABCDEF;
+  RenderMeasurements(guarded.picture, block, true, kOverlay.Screen);
+  EXPECT_TRUE(guarded.GuardsIntact());
+  const auto at = [&](int x, int y) { return guarded.picture.ColorAt(x, y); };
+  const auto isText = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return false;
+    const std::uint32_t c = at(x, y);
+    return c == kOverlay.CH1Pen || c == kOverlay.CH2Pen || c == block.Note;
+  };
+  int changed = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (at(x, y) == before[y * kScreenWidth + x] || isText(x, y)) continue;
+      ++changed;
+      // Every other changed pixel is the outline: the screen's colour next to a glyph's pixel.
+      ASSERT_EQ(at(x, y), kOverlay.Screen) << x << "," << y;
+      bool nextToText = false;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) nextToText = nextToText || isText(x + dx, y + dy);
+      }
+      ASSERT_TRUE(nextToText) << x << "," << y;
+    }
+  }
+  EXPECT_GT(changed, 100);
 }
 
 TEST(OverlayRenderer, TriggerMarkPointsInAtTheTriggerRowInTheSourcesColour) {
@@ -151,6 +207,25 @@ TEST(BitmapFont, GlyphsDrawOnlyTheirLitPixels) {
   }
   EXPECT_EQ(lit, 10 + 5);  // "1": stem of 7, flag of 2, foot of 1; "-": a bar of 5
   EXPECT_TRUE(GlyphPixel('\x01', 0, 1) == GlyphPixel('?', 0, 1));
+}
+
+TEST(BitmapFont, LettersWithDescendersReachBelowTheBaseLineAndOthersDoNot) {
+  constexpr int kBaseLine = 6;
+  const auto below = [](char c) {
+    bool any = false;
+    for (int column = 0; column < kGlyphWidth; ++column) {
+      for (int row = kBaseLine + 1; row < kGlyphHeight; ++row)
+        any = any || GlyphPixel(c, column, row);
+    }
+    return any;
+  };
+  for (char c = ' '; c <= '~'; ++c) {
+    SCOPED_TRACE(c);
+    const bool descends = c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y';
+    // The comma and the semicolon keep their tails within the line.
+    EXPECT_EQ(below(c), descends);
+  }
+  EXPECT_LT(kGlyphHeight, kCellHeight);  // a blank row between lines
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scope/PanelScale.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,31 @@ TEST(PanelScale, GainRunsStraightFromX1ToX2Point5AndASliderWithoutSpanStaysAtX1)
   EXPECT_DOUBLE_EQ(GainFactor({4, false, 150, 150}), 2.5);
   EXPECT_DOUBLE_EQ(GainFactor({4, false, 20, 40}), 1.75);  // the law follows the slider's span
   EXPECT_DOUBLE_EQ(GainFactor({4, false, 0, 0}), 1.0);
+}
+
+TEST(PanelScale, OneVoltScaleIsTheRangeOverTheGainAndALevelIsAThirtyFirstAndAQuarterOfIt) {
+  struct Row {
+    ChannelPanel channel;
+    double voltsPerDivision;
+  };
+  const Row rows[] = {
+      {{4, false, 0, 150}, 0.5},          // 500mV at X1
+      {{4, false, 150, 150}, 0.2},        // at X2.5: the readout's "200mV"
+      {{0, true, 75, 150}, 0.02 / 1.75},  // 20mV at X1.75
+      {{7, false, 0, 150}, 5.0},          // 5V
+      {{-1, false, 0, 150}, 0.0},         // no range
+  };
+  for (const Row& row : rows) {
+    EXPECT_DOUBLE_EQ(VoltsPerDivision(row.channel), row.voltsPerDivision);
+    EXPECT_DOUBLE_EQ(VoltsPerLevel(row.channel) * 31.25, row.voltsPerDivision);
+  }
+}
+
+TEST(PanelScale, PositionIsOffCentreAnywhereButTheSlidersMiddle) {
+  EXPECT_FALSE(PositionOffCentre({4, false, 0, 150, 100, 200}));
+  EXPECT_TRUE(PositionOffCentre({4, false, 0, 150, 101, 200}));
+  EXPECT_TRUE(PositionOffCentre({4, false, 0, 150, 0, 200}));
+  EXPECT_FALSE(PositionOffCentre({4, false, 0, 150, 20, 40}));
 }
 
 }  // namespace

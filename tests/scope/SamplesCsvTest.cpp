@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scope/SamplesCsv.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,8 @@ TEST(SamplesCsv, CommentsGiveTheScalesAndTheTriggerThenAHeaderAndARowPerPosition
                                "# CH2: 1V/div, AC",
                                "# Trigger: CH1, Rise, AUTO, level 0 (0.000 div, 0.000000 V)",
                                "# level: as received; div: divisions from the screen's centre "
-                               "(31.25 levels each); V: volts at the range with the gain at X1",
+                               "(31.25 levels each); V: volts on the screen's scale (the range "
+                               "over the gain, as the V/div readout)",
                            }));
   const std::vector<std::string> lines = Lines(csv);
   ASSERT_EQ(lines.size(), Comments(csv).size() + 1 + 250);
@@ -82,6 +84,26 @@ TEST(SamplesCsv, LevelsAreExactInDivisionsAndVoltsAndEmptyPastEachChannelsLength
   EXPECT_EQ(Row(csv, 3), "3,0.000120,127,4.064,20.320000,,,");
   EXPECT_EQ(Row(csv, 4), "4,0.000160,-128,-4.096,-20.480000,,,");
   EXPECT_EQ(Row(csv, 5), "5,0.000200,,,,,,");
+}
+
+TEST(SamplesCsv, VoltsFollowTheGainAsTheReadoutDoes) {
+  // 500mV at X2.5 reads 200mV a division: 6.4 mV a level.
+  SampleStore store{};
+  const std::int32_t ch1[] = {1, -125, 31};
+  for (int i = 0; i < 3; ++i) store.Ch1.Samples[i] = ch1[i];
+  store.Ch1.LastIndex = 3;
+  ScopePanel panel = DefaultPanel();
+  panel.Ch[0].GainCode = 150;
+  // X1.75 halfway: 1V / 1.75 = 571.43 mV a division, 18.285714 mV a level.
+  panel.Ch[1].GainCode = 75;
+  store.Ch2.Samples[0] = 1;
+  store.Ch2.LastIndex = 1;
+  const std::string csv = SamplesCsv(store, panel);
+  EXPECT_EQ(Row(csv, 0), "0,0.000000,1,0.032,0.006400,1,0.032,0.018286");
+  EXPECT_EQ(Row(csv, 1), "1,0.000040,-125,-4.000,-0.800000,,,");
+  EXPECT_EQ(Row(csv, 2), "2,0.000080,31,0.992,0.198400,,,");
+  EXPECT_EQ(Comments(csv).at(2), "# CH1: 200mV/div (500mV range, gain X2.5), DC");
+  EXPECT_EQ(Comments(csv).at(3), "# CH2: 571mV/div (1V range, gain X1.75), AC");
 }
 
 struct CommentCase {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument on its own, with no window: a panel of plain values, a pseudo-terminal for the
 // device and a clock moved by hand. What it tells through its signals is what the window draws.
 
@@ -32,6 +33,7 @@ class PlainPanel : public PanelView {
   PanelSnapshot PanelSettings() const override { return settings; }
   bool HoldTicked() const override { return hold; }
   bool MagnifierTicked() const override { return false; }
+  int MagnifierStart() const override { return 0; }
 
   PanelSnapshot settings{5,   5,   false, false, kTimeBase2ms, 0,   0,   0,   false,
                          125, 200, 100,   200,   100,          150, 150, 150, 150};

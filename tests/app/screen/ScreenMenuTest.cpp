@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen's context menu, driven through the real widgets offscreen: how it opens, its items,
 // the picture and the samples it saves, the clipboard, a write that fails, and what it keeps in
 // the settings file.
@@ -35,6 +36,9 @@ const QString kSaveSamples = QStringLiteral("Save Samples\u2026");
 const QString kReconnect = QStringLiteral("Reconnect Automatically");
 const QString kReadouts = QStringLiteral("Readouts");
 const QString kMeasurements = QStringLiteral("Measurements");
+const QString kCursors = QStringLiteral("Cursors");
+const QString kCursorsOnCh1 = QStringLiteral("Cursors on CH1");
+const QString kCursorsOnCh2 = QStringLiteral("Cursors on CH2");
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -174,11 +178,14 @@ TEST_F(ScreenMenuTest, ARightClickOnTheScreenOpensTheMenuWithItsItems) {
     if (!action->isSeparator()) texts << action->text();
   }
   EXPECT_EQ(texts, (QStringList{kSavePicture, kCopyPicture, kSaveSamples, kReconnect, kReadouts,
-                                kMeasurements}));
-  for (const QString& tick : {kReconnect, kReadouts, kMeasurements}) {
+                                kMeasurements, kCursors, kCursorsOnCh1, kCursorsOnCh2}));
+  for (const QString& tick : {kReconnect, kReadouts, kMeasurements, kCursors}) {
     EXPECT_TRUE(Item(tick)->isCheckable());
     EXPECT_FALSE(Item(tick)->isChecked());
   }
+  // The channel the voltage cursors read: one of the two, CH1 at first.
+  EXPECT_TRUE(Item(kCursorsOnCh1)->isChecked());
+  EXPECT_FALSE(Item(kCursorsOnCh2)->isChecked());
   EXPECT_TRUE(shown.empty());
 }
 
@@ -387,7 +394,8 @@ TEST_F(ScreenMenuTest, ReadoutsAndMeasurementsChangeOnlyTheirAreasAndLeaveNoTrac
   Choose(kMeasurements);
   const auto [bothOutside, bothInside] =
       Differences(plain, CopyOf(window.Image1->Picture()),
-                  {TopStrip(), BottomStrip(), TriggerMarkArea(level), MeasurementArea(2, true)});
+                  {TopStrip(), BottomStrip(), TriggerMarkArea(level),
+                   MeasurementArea(2 * kMeasurementLines, true)});
   EXPECT_EQ(bothOutside, 0);
   EXPECT_GT(bothInside, readoutsInside);
 
@@ -413,8 +421,8 @@ TEST_F(ScreenMenuTest, TicksReadFromTheFileShowFromTheFirstPicture) {
   ASSERT_EQ(window.Instrument.Port().LastFailure(), PortFailure::NotFound);
   ReadoutTexts texts;
   MakeReadouts(ReadScopePanel(window), TriggerState::Waiting,
-               {"COM1", 57600, LineState::NotOpen, OpenCause::NotFound, 0}, texts);
-  EXPECT_EQ(texts.Line.View(), "COM1 57600 not found");
+               {"ttyUSB0", 57600, LineState::NotOpen, OpenCause::NotFound, 0}, texts);
+  EXPECT_EQ(texts.Line.View(), "ttyUSB0 57600 not found");
   EXPECT_EQ(texts.Trigger.View(), "CH1 Rise AUTO Wait");
   auto expected = std::make_unique<ScreenPicture>(window.Image1->Picture());
   RenderReadouts(*expected, texts, window.TB_TRGL->Position(), 0,
