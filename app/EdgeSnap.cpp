@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapping the window to the edges of the primary screen when the user drops it near one.
 
 #include <QApplication>

@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front panel's construction: every control with its place, size, text, items, ranges and
 // fonts. Places are in the parent's client pixels; the window is not rescaled for the screen's DPI.
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -14,10 +17,13 @@
 #include "app/panel/PanelPalette.h"
 #include "app/screen/TriggerLamp.h"
 #include "scope/AcquisitionCycle.h"
+#include "scope/Readouts.h"
+#include "serial/PortFailureText.h"
 #include "wire/Ranges.h"
 #include "wire/TimeBases.h"
 #include "wire/TriggerModes.h"
 
+using app::instrument::ScopeInstrument;
 using app::panel::CheckBox;
 using app::panel::DropDownList;
 using app::panel::EditCombo;
@@ -29,6 +35,8 @@ using app::panel::TrackBar;
 using app::screen::ScreenImage;
 using app::screen::TriggerLamp;
 using scope::kTimerIntervalMs;
+using scope::LineState;
+using serial::PortStatusText;
 
 namespace app {
 
@@ -154,6 +162,48 @@ class StripCheckBox : public CheckBox {
   QSize captionSize_;
 };
 
+// The status line of the "COM Port" page. Its text wraps at its words, and inside a word longer
+// than a line (a device's stable link under /dev/serial/by-id/) where the line is full, so that
+// all of it shows within the page.
+class StatusLine : public QLabel {
+ public:
+  explicit StatusLine(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    QTextLayout layout(text(), font());
+    return static_cast<int>(std::ceil(LayOut(layout, width)));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    QTextLayout layout(text(), font());
+    LayOut(layout, contentsRect().width());
+    layout.draw(&painter, contentsRect().topLeft());
+  }
+
+ private:
+  /// Breaks the text into lines of `width` pixels; their height in all.
+  static qreal LayOut(QTextLayout& layout, int width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      line.setPosition(QPointF(0, height));
+      height += line.height();
+    }
+    layout.endLayout();
+    return height;
+  }
+};
+
 }  // namespace
 
 void TForm1::BuildFrontPanel() {
@@ -215,13 +265,21 @@ void TForm1::BuildSetupPanel() {
   PageControl1->addTab(TabSheet1, QStringLiteral("COM Port"));
   StaticText1 =
       StaticText(TabSheet1, "StaticText1", QStringLiteral(" Port No."), 8, 11, 57, 16, 0, true);
-  ComboBox1 =
-      Place(new EditCombo(TabSheet1, QStringLiteral("COM1"), {}), "ComboBox1", 72, 10, 73, 20, 1);
+  ComboBox1 = Place(new EditCombo(TabSheet1, QStringLiteral("ttyUSB0"), {}), "ComboBox1", 72, 10,
+                    73, 20, 1);
   StaticText2 = StaticText(TabSheet1, "StaticText2", QStringLiteral(" Baud"), 8, 34, 57, 19, 2,
                            true, FixedGothic(12));
   CB_Br1 = Place(new EditCombo(TabSheet1, QStringLiteral("CB_Br1"),
                                {QStringLiteral("38400"), QStringLiteral("57600")}),
                  "CB_Br1", 72, 34, 73, 20, 3);
+  // Under the boxes: the state of the line, and after a failed open the device and why, in the
+  // words of the line on standard error, which a user started from the desktop never sees.
+  L_PORT_STATUS = Place(new StatusLine(TabSheet1), "L_PORT_STATUS", 8, 62, 137, 114);
+  L_PORT_STATUS->lower();
+  connect(&Instrument, &ScopeInstrument::LineStateChanged, L_PORT_STATUS, [this](LineState state) {
+    L_PORT_STATUS->setText(
+        QString::fromStdString(PortStatusText(Instrument.Port(), state == LineState::Receiving)));
+  });
 
   TabSheet2 = new QWidget;
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));

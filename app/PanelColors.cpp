@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting the panel in the seven colours, and changing them.
 
 #include "app/KARUmain.h"

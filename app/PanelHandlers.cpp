@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front panel's small handlers, and the binding of every control event to its handler.
 
 #include "app/KARUmain.h"

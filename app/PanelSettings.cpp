@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the panel from the settings file at start-up and saving it at close: one read of the
 // file for each, and one atomic replace at close.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing and opening the serial port from the setup panel.
 
 #include <cstdio>
@@ -17,6 +18,7 @@ using serial::ListSerialPortNames;
 using serial::PortFailureLine;
 using serial::PortNameOfDevicePath;
 using serial::PortNameOfEntry;
+using serial::PortStatusText;
 using serial::SerialPort;
 
 namespace app {
@@ -66,6 +68,8 @@ void TForm1::OpenPort(bool report) {
     std::fflush(stderr);
     report = true;  // a failure is always reported
   }
+  // The status line names this port now, even where its state is the same as the last one's.
+  L_PORT_STATUS->setText(QString::fromStdString(PortStatusText(port, Instrument.Receiving())));
   if (report) {
     Platform().Beep();
     Platform().ShowMessage(QString::fromUtf8(ok ? kPortOk : kPortNg));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scope screen's redraws: the panel's Pile, V-Mode and magnifier read into the renderer.
 
 #include "app/KARUmain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A request to end (SIGINT, SIGTERM, SIGHUP: Ctrl+C, kill, a logout or shutdown) ends the
 // program whatever it is doing, a modal box or dialog included: the settings are saved as a close

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KARU: the front panel and screen of a two-channel serial-port oscilloscope.
 
 #include <unistd.h>
@@ -23,6 +24,7 @@ using app::TForm1;
 using app::platform::AcquireSingleInstanceLock;
 using app::platform::CommandLineHelp;
 using app::platform::CommandLineUsage;
+using app::platform::CommandLineVersion;
 using app::platform::DisplayCheck;
 using app::platform::KaruIcon;
 using app::platform::kSingleInstanceFallbackRoot;
@@ -53,7 +55,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (parsed.Options.Version) {
-    std::printf("karu %s\n", KARU_VERSION);
+    std::fputs(CommandLineVersion(KARU_VERSION).c_str(), stdout);
     return 0;
   }
   CatchTerminationSignals();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive path and the control frame encoder on their hot paths: how fast, and with no heap
 // allocation in the steady state.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the scope screen's hot paths: a full redraw, which runs on every 20 ms tick at the slow
 // time bases, and storing one sample, which runs for every received byte. Neither may allocate.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole 20 ms tick of the real main window with a full frame waiting at its port: the
 // countdowns, the lamp, receiving and storing 500 samples, the control frame every fifth tick and
 // the redraw at the frame end. The port is a pseudo-terminal whose other side plays the device.

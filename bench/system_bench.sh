@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What KARU costs a user while it runs: the real karu under its own Xvfb, against karu-sim on a
 # pseudo-terminal, in five situations. For each it reads the CPU time of karu and of the X server
 # from /proc over a measuring window and prints both as a share of one core.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command-line loop that karu and karu-sim share: flags, options whose value comes as the next
 // argument or after "=", and the first fault named on one line. What the options are and mean is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Headers are spelled from the top of the tree (#include "scope/SampleStore.h"), but a target sees
 # only the folders of the libraries it links: each folder is exposed through a directory of its own
 # in the build tree that holds nothing else, so an include that breaks a folder rule fails to

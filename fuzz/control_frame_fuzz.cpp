@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's control-frame parser over any bytes: every frame it accepts is the last eleven
 // bytes fed, starts with 0xFF, has bit 7 set in bytes 1..4 and ends with 0x00, and decodes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The typed port name and speed texts over any bytes (name, LF, speed). A name that the port
 // accepts must stay under /dev once its path is resolved; the speed is read as the C library's
 // atoi reads it, clamped to 32 bits, and the character time follows from it without a fault.

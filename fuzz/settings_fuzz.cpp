@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store's reads and writes over any bytes, in memory (SettingsText, the form the
 // file store reads into and writes from): every key the panel reads is read, then every key is
 // written back in the order and the form of a save. Each write must change its own key and no

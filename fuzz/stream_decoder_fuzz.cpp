@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream decoder and its pump over any bytes. The sample store lies between two guard blocks,
 // and its slot 250 is never written: every byte of the guards and that slot must stay as it was,
 // whatever the stream (the address sanitizer catches a store further out).

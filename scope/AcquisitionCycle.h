@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The arithmetic of the 20 ms acquisition cycle: measured elapsed time and the three countdowns.
 // The main window owns the countdowns and calls these at every timer tick.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A short text in a fixed buffer: what the screen's readouts are built in, so that making them
 // never allocates. Appending past the capacity drops the rest.

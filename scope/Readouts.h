@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of the scale and state readouts along the screen's top and bottom edges, from the
 // panel's numbers and the state of the trigger and the line. Plain values in, fixed texts out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The latest frame of both channels, as a fixed block: nothing here is ever allocated.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scope screen's picture: a fixed 312 x 251 pixel buffer with the few drawing operations the
 // screen needs. Pixels are kept as 0xFFRRGGBB so that a QImage (Format_RGB32) can show the buffer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Geometry and drawing of the scope screen: graticule and traces into a ScreenPicture.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The control block's codes that the port and the line settings both read: the flag word's bits
 // and the parity codes.

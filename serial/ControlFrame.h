@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 11-byte control frame that carries the front panel's settings to the device.
 

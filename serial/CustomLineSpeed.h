@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Line speeds that have no B-constant. Kept apart because the kernel's termios2 header cannot be
 // included together with <termios.h>.

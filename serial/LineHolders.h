@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether anyone besides one descriptor still has a line open: tells a live holder of a line's
 // exclusive flag from a flag left behind by a program that died without clearing it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Putting a device control block onto a terminal: raw mode, speed, character format, XON/XOFF.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ordering of port names as a person reads them: ttyS2 before ttyS10.
 

@@ -1,16 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/PortFailureText.h"
+
+#include "serial/PortName.h"
 
 namespace serial {
 
 namespace {
 
-std::string PrintablePath(const char* devicePath) {
-  std::string path = devicePath != nullptr ? devicePath : "";
-  for (char& c : path) {
+std::string Printable(std::string_view text) {
+  std::string printable(text);
+  for (char& c : printable) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) c = '?';
   }
-  return path;
+  return printable;
 }
 
 std::string CauseAndRemedy(PortFailure cause, std::uint32_t baud) {
@@ -39,8 +42,25 @@ std::string CauseAndRemedy(PortFailure cause, std::uint32_t baud) {
 
 }  // namespace
 
+std::string PortFailureText(const char* devicePath, PortFailure cause, std::uint32_t baud) {
+  return Printable(devicePath != nullptr ? devicePath : "") + ": " + CauseAndRemedy(cause, baud);
+}
+
 std::string PortFailureLine(const char* devicePath, PortFailure cause, std::uint32_t baud) {
-  return "karu: " + PrintablePath(devicePath) + ": " + CauseAndRemedy(cause, baud);
+  return "karu: " + PortFailureText(devicePath, cause, baud);
+}
+
+std::string PortStatusText(const SerialPort& port, bool receiving) {
+  if (port.Opened == 1) {
+    return Printable(PortNameOfDevicePath(port.DevicePath)) + " at " +
+           std::to_string(static_cast<std::int32_t>(port.BaudRate)) + " baud: open, " +
+           (receiving ? "receiving" : "no signal");
+  }
+  if (port.HungUp()) {
+    return Printable(port.DevicePath) + ": hung up: choose the port again once the device is back";
+  }
+  if (port.LastFailure() == PortFailure::None) return "not open";
+  return PortFailureText(port.DevicePath.c_str(), port.LastFailure(), port.BaudRate);
 }
 
 }  // namespace serial

@@ -1,16 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The line a failed open writes on standard error: which device, why, and what the user can do.
+// The words of a failed open, for the line on standard error and the status line of the setup
+// panel's "COM Port" page: which device, why, and what the user can do.
 
 #include <cstdint>
 #include <string>
 
 #include "serial/PortFailure.h"
+#include "serial/SerialPort.h"
 
 namespace serial {
 
-/// One line, without its newline: "karu: <device path>: <cause>: <what to do>". The speed shows
-/// as the speed box shows it (a signed number). Control characters in the path (typed, or from
-/// the settings file) show as "?", so that it stays one line.
+/// "<device path>: <cause>: <what to do>". The speed shows as the speed box shows it (a signed
+/// number). Control characters in the path (typed, or from the settings file) show as "?", so
+/// that it stays one line.
+std::string PortFailureText(const char* devicePath, PortFailure cause, std::uint32_t baud);
+
+/// One line, without its newline: "karu: " and the PortFailureText.
 std::string PortFailureLine(const char* devicePath, PortFailure cause, std::uint32_t baud);
+
+/// The state of the port in the same words: "<name> at <speed> baud: open, receiving" (or
+/// "open, no signal"), the PortFailureText after a failed open, "<device path>: hung up: ..."
+/// after a hang-up, and "not open" before the first open.
+std::string PortStatusText(const SerialPort& port, bool receiving);
 
 }  // namespace serial

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Port names: how the user names a serial line (the port box, the settings file, --port), and the
 // rule that keeps every name inside /dev. The one place that knows a device path is "/dev/" and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Telling a serial line from any other character device by what the kernel says of its number,
 // before anything opens it: opening some devices acts on them (a watchdog arms, a console turns

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/SerialPort.h"
 
 #include <poll.h>
@@ -23,7 +24,7 @@ namespace serial {
 
 namespace {
 
-constexpr std::string_view kDefaultPortName = "COM1";
+constexpr std::string_view kDefaultPortName = "ttyUSB0";
 constexpr std::uint32_t kDefaultBaud = 19200;
 constexpr std::uint8_t kDefaultByteSize = 8;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One serial port: name, line settings, open and configure (raw termios), one-byte reads that never
 // wait, writes with a bounded wait, close. States: closed (no handle), half-open (handle held but a

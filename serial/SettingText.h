@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the port's setting texts (speed, data bits, parity and stop-bit names) as the setup panel
 // and the settings file give them.

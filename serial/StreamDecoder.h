@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Decodes the device's sample stream: 0xFF starts a frame, 0x01..0xFE are samples (byte - 128),
 // 0x00 ends the frame and is stored as one more sample of level -128.

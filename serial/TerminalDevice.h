@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reaching a terminal device under /dev safely and exclusively, and its modem lines.
 

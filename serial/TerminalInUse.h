@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Someone's terminal is never a device. A terminal line that a shell or any other program has as
 // its controlling terminal, a line on one of KARU's own standard descriptors, and a line the

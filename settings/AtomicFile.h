@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File access of the settings store: reading a whole file without ever blocking, finding the file
 // that a symlink finally names, and replacing a file atomically (a new file in the same folder,

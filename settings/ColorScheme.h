@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seven colours of the panel, in the 0x00BBGGRR form, and their defaults.
 

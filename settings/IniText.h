@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text rules of the settings file, apart from any file access: how a line reads (section,
 // key, comment), where a key stands, and the text that results from setting keys.

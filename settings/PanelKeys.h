@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 24 keys that the front panel keeps in the settings file: their sections, names and
 // defaults, each table in the order the keys are read and written.
@@ -28,7 +29,7 @@ constexpr bool kDefaultSnap = false;
 // [CommPort]: the typed port name and line speed, written only when the port is saved too.
 constexpr std::string_view kPortNo = "PortNo";
 constexpr std::string_view kBaud = "Baud";
-constexpr std::string_view kDefaultPortNo = "COM1";
+constexpr std::string_view kDefaultPortNo = "ttyUSB0";  // the first USB serial adapter
 constexpr std::string_view kDefaultBaud = "57600";
 
 /// What a panel key holds when the file lacks it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Integer values of the settings file: decimal with an optional sign, or hexadecimal after "0x",
 // "0X" or "$". Hexadecimal goes up to 0xFFFFFFFF and keeps the 32 bits, so 0xFFFFFFFF reads as -1
 // and a colour with its high byte set reads back unchanged; anything longer is out of range.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The INI settings store: sections and keys found ignoring case, blanks around names and values
 // ignored, integers as SettingsInteger.h reads them. The file is read once, when the store is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings store's reads and writes over the settings file's bytes in memory, apart from any
 // file access: made from the bytes a start-up reads, it gives the bytes a save writes.

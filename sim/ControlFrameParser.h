@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds the program's control frames in the bytes that reach the device: 0xFF, then ten more
 // bytes, of which bytes 1..4 have bit 7 set and byte 10 is 0x00.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The analogue input of one channel and its converter: volts in, screen level out, and the byte
 // that carries the level on the line.

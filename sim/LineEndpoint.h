@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device's end of the serial line: the master of a new pseudo-terminal, or an existing
 // serial device in raw 8N1.

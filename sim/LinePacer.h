@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pace of a serial line: one character takes 10 bit times (start, 8 data, stop), so at 57600
 // baud the line carries 5760 characters a second. The pacer counts the character slots that have

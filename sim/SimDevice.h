@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated acquisition device: applies control frames, sweeps and triggers on its two
 // signals, and hands out the bytes of the sample stream as their time comes. Time is passed in,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/SimOptions.h"
 
 #include <charconv>
@@ -40,10 +41,18 @@ paced as a real serial line would carry them. It runs until SIGINT or SIGTERM.
                        standard error): seconds since start, the 11 bytes in hex,
                        and what they mean
   -h, --help           show this help and exit
+  --version            show the version and the licence and exit
 
-Exit status: 0 when stopped by SIGINT or SIGTERM or after --help, 1 when the device or
-the log cannot be opened, 2 for a bad command line.
+Exit status: 0 when stopped by SIGINT or SIGTERM or after --help or --version, 1 when
+the device or the log cannot be opened, 2 for a bad command line.
 )";
+
+// The lines after the program's name and version, as GNU programs print them.
+constexpr std::string_view kLicence =
+    "Copyright (C) 2026 The KARU developers\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 std::optional<double> ParseNumber(std::string_view text) {
   double value = 0;
@@ -121,6 +130,7 @@ ParsedOptions ParseSimOptions(std::span<const std::string_view> args) {
           [&options](std::string_view name) {
             if (name == "-h" || name == "--help") return options.Help = true;
             if (name == "--free-run") return options.FreeRunning = true;
+            if (name == "--version") return options.Version = true;
             return false;
           },
       .TakesValue = TakesValue,
@@ -133,6 +143,10 @@ ParsedOptions ParseSimOptions(std::span<const std::string_view> args) {
 
 std::string_view SimHelpText() {
   return kHelp;
+}
+
+std::string SimVersionText() {
+  return "karu-sim " KARU_VERSION "\n" + std::string(kLicence);
 }
 
 }  // namespace sim

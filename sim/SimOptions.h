@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // karu-sim's command line.
 
@@ -21,6 +22,7 @@ struct SimOptions {
   std::string LogPath;       ///< empty: no log; "-": standard error
   bool FreeRunning = false;  ///< frames back to back at the line rate, trigger and time base aside
   bool Help = false;
+  bool Version = false;
 };
 
 struct ParsedOptions {
@@ -32,5 +34,7 @@ struct ParsedOptions {
 ParsedOptions ParseSimOptions(std::span<const std::string_view> args);
 
 std::string_view SimHelpText();
+/// The whole text of --version: "karu-sim <version>", the copyright and the licence.
+std::string SimVersionText();
 
 }  // namespace sim

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulator's main loop: read control frames from the line, send the sample stream at the
 // line's pace, until asked to stop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Time inside the simulator: microseconds since it started, on the monotonic clock.
 

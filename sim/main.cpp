@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // karu-sim: the simulated acquisition device.
 
 #include <unistd.h>
@@ -21,6 +22,7 @@ using sim::ParseSimOptions;
 using sim::RunSimulator;
 using sim::SimHelpText;
 using sim::SimOptions;
+using sim::SimVersionText;
 
 namespace {
 
@@ -53,6 +55,10 @@ int main(int argc, char** argv) {
   const SimOptions& options = parsed.Options;
   if (options.Help) {
     std::fputs(SimHelpText().data(), stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::fputs(SimVersionText().c_str(), stdout);
     return 0;
   }
   InstallStopHandlers();

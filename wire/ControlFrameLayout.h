@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 11-byte control frame as both ends of the line see it: KARU encodes it, the device decodes
 // it. Every byte offset, bit and mask of the frame is named here and nowhere else.

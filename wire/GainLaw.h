@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a gain code does to the input: X1 at code 0 to X2.5 at the slider's maximum, straight
 // between the two marks.

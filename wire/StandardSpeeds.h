@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line speeds that termios names with a B-constant, for the port and the simulator alike.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The time bases: the code each goes out as, the panel's text and the time per division, and the
 // sweep of samples that a division holds.

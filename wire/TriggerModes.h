@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The trigger's lists: modes, sources and slopes, each indexed by the code it goes out as. The
 // texts are the panel's items.

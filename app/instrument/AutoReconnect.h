@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Reconnect Automatically": while it is on, a port that is not open or has hung up is reopened
 // about once a second under the same name and at the same speed, quietly: no beep, no box. A

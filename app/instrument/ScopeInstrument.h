@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The oscilloscope as an instrument: the device on its serial line and everything KARU keeps of
 // it. It owns the port, the stream decoder's running state, the sample store, the three countdowns

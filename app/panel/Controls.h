@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The front panel's control kinds, on Qt widgets, with the event rules the panel relies on:
 // - a check box's Click fires at every change of its tick, by the user or by the program;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's own colours for everything the seven user colours do not paint, and the ink for
 // text on a ground of any colour: the panel looks the same on a light desktop and on a dark one,

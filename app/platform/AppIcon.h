@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // KARU's own icon (a scope screen with a trace), the one the desktop entry names, from the
 // program's resources.

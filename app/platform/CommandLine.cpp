@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/platform/CommandLine.h"
 
 #include <charconv>
@@ -39,6 +40,13 @@ SIGINT, SIGTERM and SIGHUP save the settings and end KARU, even while a message
 box is open. Exit status: 0 on success, 1 when there is no display or the
 settings cannot be saved at such a request, 2 for a bad command line.
 )";
+
+// The lines after the program's name and version, as GNU programs print them.
+constexpr std::string_view kLicence =
+    "Copyright (C) 2026 The KARU developers\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 bool HasControlCharacter(std::string_view text) {
   for (const char c : text) {
@@ -106,6 +114,10 @@ std::string_view CommandLineUsage() {
 
 std::string_view CommandLineHelp() {
   return kHelp;
+}
+
+std::string CommandLineVersion(std::string_view version) {
+  return "karu " + std::string(version) + "\n" + std::string(kLicence);
 }
 
 }  // namespace app::platform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // karu's command line: a pure parser (no Qt, no environment), so that every option and every
 // bad value is checked as a table.
@@ -30,5 +31,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
 std::string_view CommandLineUsage();
 /// The whole text of --help.
 std::string_view CommandLineHelp();
+/// The whole text of --version: "karu <version>", the copyright and the licence.
+std::string CommandLineVersion(std::string_view version);
 
 }  // namespace app::platform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the user sees when a handler fails: the exception's message in a stop box, and the loop
 // goes on. Every handler of the main window runs inside RunGuarded.

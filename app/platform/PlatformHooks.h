@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The few places where the program meets the desktop: beeps, message boxes, the colour dialog, the
 // screen size and the executable's path. Each is a replaceable function so that tests can see what

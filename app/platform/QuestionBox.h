@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The OK/Cancel question box: a modal box with no icon whose whole caption shows in its title bar.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the settings file lives. By default it sits beside the executable (its path with the
 // extension replaced by ".ini") while that folder can hold it, so that the build folder and

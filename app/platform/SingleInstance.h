@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The marker of a running copy: an exclusive lock on the file "karu_app" in the user's runtime
 // folder ($XDG_RUNTIME_DIR), or, where that is unset or unusable, in the private per-user folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What must be settled before Qt starts: its platform, and whether there is a display at all
 // (Qt aborts without one).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps a widget's own X window clear of the widgets that Qt shows above it.
 //

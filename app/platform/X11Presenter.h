@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows pixels of our own straight in a widget's X window, for the parts of the window that change
 // many times a second (the scope screen, the "Trg" lamp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing what the screen menu exports (a picture, the samples) to a file the user chose.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the screen's context menu meets the desktop: the save dialog, the clipboard, the user's
 // folders and the clock that names files. Each is a replaceable function so that tests can answer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screen/ScreenImage.h"
 
 #include "app/platform/X11Presenter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Image1: the widget that shows the scope screen's picture. The picture is ours (a fixed pixel
 // buffer); the widget copies it to the window when Qt repaints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Readouts" and "Measurements" ticks: what they draw over the screen picture at every
 // redraw, and a quarter-second look at whether the readouts have changed while nothing redraws

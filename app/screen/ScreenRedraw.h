@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the screen's extras ask for the screen to be drawn again: the window that owns the screen
 // provides it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Trg" lamp: a radio button used as an indicator that lights at every frame start. It paints
 // what its group box shows beneath it itself (kept in a small image until the box's colours or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least a shown Qt window that wakes every 20 ms can cost: an empty window of KARU's size with
 // a timer that does nothing. The system benchmark measures it beside KARU, as the floor that the
 // 20 ms acquisition tick cannot go below on the machine at hand.

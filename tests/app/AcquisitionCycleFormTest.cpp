@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The acquisition cycle on the real window: ticks driven by hand on a fake clock, the device played
 // on the master side of a pseudo-terminal that the window has opened as its port.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven colours on the panel: where ApplyColors puts each, the colour buttons with OK and
 // Cancel, the Default question, and Pile holding the screen back.
 

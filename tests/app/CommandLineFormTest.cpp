@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window under a command line: --port and --baud stand in for the settings file's values
 // (shown, opened, saved at close), and the settings file is the one chosen for the run.
 
@@ -72,7 +73,7 @@ TEST_F(CommandLineFormTest, GivenSettingsFileIsReadAndWrittenWithItsFoldersMade)
   TForm1& window = MakeForm(options);
 
   EXPECT_EQ(window.IniFileName, given.string());
-  EXPECT_EQ(window.ComboBox1->Text().toStdString(), "COM1");  // the default: no file there yet
+  EXPECT_EQ(window.ComboBox1->Text().toStdString(), "ttyUSB0");  // the default: no file there yet
   ASSERT_TRUE(window.close());
   EXPECT_TRUE(std::filesystem::exists(given));
   EXPECT_EQ(ReadSettings(), kSettingsWithPort);  // the file beside is left alone

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel keeps its own colours whatever the desktop's palette: under a dark one it looks as
 // under the light default, and every caption, label, title, tick mark and the text of every box and
 // button stands out from what lies behind it by at least 4.5:1 (the WCAG contrast ratio), with any
@@ -162,9 +163,9 @@ void ExpectEveryTextReadable(TForm1& window) {
     ExpectReadable(window, checked);
   }
   window.PB_SETTINGClick(window.PB_SETTING);
-  // 26 labels and static texts, 12 push buttons, 6 check boxes, the lamp, 9 lists and edit boxes,
-  // 6 group boxes, the page tabs, 6 track bars.
-  EXPECT_EQ(checked.size(), 67u);
+  // 27 labels and static texts (the "COM Port" page's status line among them), 12 push buttons,
+  // 6 check boxes, the lamp, 9 lists and edit boxes, 6 group boxes, the page tabs, 6 track bars.
+  EXPECT_EQ(checked.size(), 68u);
 }
 
 struct ContrastCase {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No caption of the front panel is cut: every text shows whole in the face in use.
 
 #include <QAbstractButton>
@@ -83,6 +84,8 @@ TEST_F(FrontPanelCaptionTest, EveryLabelAndTickBoxShowsItsWholeCaption) {
     auto* label = qobject_cast<QLabel*>(widget);
     const bool tickBox = qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget);
     if (!(label && label->frameWidth() == 0) && !tickBox) continue;
+    // A wrapped text (the "COM Port" page's status line) reflows with room; it is no caption.
+    if (label && label->wordWrap()) continue;
     SCOPED_TRACE(widget->objectName().toStdString());
     const auto [shown, withRoom] = InkAsShownAndWithRoom(widget);
     EXPECT_GT(shown, 0);

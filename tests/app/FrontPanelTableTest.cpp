@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every control of the front panel, as one table, checked against the window that start-up builds:
 // name, parent, place, size, text or items, ranges, steps, ticks, fonts, tab order, and the order
 // in which overlapping controls lie.
@@ -69,6 +70,7 @@ struct ControlRow {
   /// Labels, borderless static texts and the strip's check boxes grow from their design size to
   /// their caption in the face in use (right and down; the place stays). Empty: no growth.
   QSize grown = {};
+  bool textOfTheLine = false;  ///< a status the program writes as the line changes, not a caption
 };
 
 // The member of that name, which must carry the same object name.
@@ -111,11 +113,13 @@ const std::vector<ControlRow>& Controls() {
       {MEMBER(StaticText1), .parent = "TabSheet1", .kind = Kind::StaticText,
        .geometry = {8, 11, 57, 16}, .text = " Port No.", .tab = 0},
       {MEMBER(ComboBox1), .parent = "TabSheet1", .kind = Kind::EditCombo,
-       .geometry = {72, 10, 73, 20}, .text = "COM1", .tab = 1},
+       .geometry = {72, 10, 73, 20}, .text = "ttyUSB0", .tab = 1},
       {MEMBER(StaticText2), .parent = "TabSheet1", .kind = Kind::StaticText,
        .geometry = {8, 34, 57, 19}, .text = " Baud", .tab = 2, .font = kFixed12},
       {MEMBER(CB_Br1), .parent = "TabSheet1", .kind = Kind::EditCombo, .geometry = {72, 34, 73, 20},
        .text = "CB_Br1", .items = {"38400", "57600"}, .tab = 3},
+      {MEMBER(L_PORT_STATUS), .parent = "TabSheet1", .kind = Kind::Label,
+       .geometry = {8, 62, 137, 114}, .textOfTheLine = true},
 
       // Page "Color": swatches and their buttons row by row.
       {MEMBER(Panel_CH1_PEN), .parent = "TabSheet2", .kind = Kind::Panel,
@@ -355,7 +359,7 @@ void ExpectDescribedControl(const ControlRow& row, TForm1& form) {
       EXPECT_EQ(Edges(widget->geometry()), Edges(QRect(row.geometry.topLeft(), row.grown)));
     }
   }
-  if (row.kind != Kind::EditCombo && row.kind != Kind::DropDown) {
+  if (row.kind != Kind::EditCombo && row.kind != Kind::DropDown && !row.textOfTheLine) {
     EXPECT_EQ(ShownText(row, widget, form).toStdString(), row.text);
   }
 

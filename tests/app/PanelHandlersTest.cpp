@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front panel's small handlers, driven the way the user drives them: Home, Res., the trigger
 // mode, the SetUp toggle and the x5 magnifier.
 

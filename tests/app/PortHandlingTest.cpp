@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's serial port handling against a pseudo-terminal: the report after opening, one
 // reopen and one report for each entry the user takes in the port and speed boxes, nothing opened
 // by the program's own changes of their texts, and the cause of a failure on standard error.
@@ -332,6 +333,8 @@ TEST_P(FailureLineTest, NamesTheDeviceTheCauseAndWhatToDo) {
   EXPECT_EQ(window.Instrument.Port().Opened, 0);
   EXPECT_EQ(shown, (std::vector<std::string>{"beep", kNg}));  // the box keeps its text
   EXPECT_EQ(errors, "karu: /dev/" + port + ": " + GetParam().cause + "\n");
+  // The "COM Port" page says the same, for a user who never sees standard error.
+  EXPECT_EQ(window.L_PORT_STATUS->text().toStdString(), "/dev/" + port + ": " + GetParam().cause);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One rule for port names wherever the user gives one: what --port takes, the port box (and the
 // settings file, whose name reaches the port the same way) opens at the same device path, whole;
 // what --port refuses, the port never opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a request to end does once the loop has it, in process: the save of a close, with no box
 // for a failure (nobody may be there to answer it), and the reason on standard error instead.
 
@@ -22,7 +23,7 @@ TEST_F(SaveBeforeTheEndTest, SavesAsACloseDoesAndReportsSuccess) {
 
   EXPECT_EQ(SaveBeforeTheEnd(), 0);
   EXPECT_NE(ReadSettings().find("Trig_Level=60\n"), std::string::npos) << ReadSettings();
-  EXPECT_NE(ReadSettings().find("PortNo=COM1\n"), std::string::npos) << ReadSettings();
+  EXPECT_NE(ReadSettings().find("PortNo=ttyUSB0\n"), std::string::npos) << ReadSettings();
   EXPECT_TRUE(shown.empty());
 }
 

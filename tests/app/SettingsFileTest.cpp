@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's settings file: what a first run writes, what a hand-edited file gives on the
 // panel, what a save keeps, and what happens when the file cannot be written.
 
@@ -23,7 +24,7 @@ Top=0
 Snap=0
 )";
 constexpr char kCommPortBlock[] = R"([CommPort]
-PortNo=COM1
+PortNo=ttyUSB0
 Baud=57600
 )";
 constexpr char kPanelAndColorBlocks[] = R"([Panel_Setting]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save at close against a kill, with real processes: the real karu runs offscreen on a
 // pseudo-terminal, gets SIGTERM (which closes the window and saves) and then SIGKILL 0 to 50 ms
 // later (or within the time an undisturbed close takes, on a slow machine). Whenever the kill

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setup panel over the live scope screen as a user sees it on an X display, where the screen
 // has a window of its own that goes straight to the X server: the whole window is read back from
 // the server, and the panel is driven with real pointer and key events (xdotool), not with events

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's creation: FormCreate's steps in their order, and what an exception among them does.
 
 #include <QTest>
@@ -110,7 +111,7 @@ TEST_F(StartupTest, ExceptionInTheFirstStepsLeavesTheSettingsUnreadAndThePortUno
   EXPECT_EQ(window.windowTitle().toStdString(), " KARU Ver.0.25");  // the first step ran
   EXPECT_EQ(window.IniFileName, "");
   EXPECT_EQ(window.TB_TRGL->Position(), 5);  // as built: nothing was loaded
-  EXPECT_EQ(window.ComboBox1->Text().toStdString(), "COM1");
+  EXPECT_EQ(window.ComboBox1->Text().toStdString(), "ttyUSB0");
 
   window.show();
   EXPECT_TRUE(window.isVisible());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A request to end, with real processes: SIGTERM, SIGINT and SIGHUP save the settings as a close
 // does and end the program with 0; a save that fails ends it with 1 and the reason on standard
 // error; a request while the start-up NG box waits for a person ends the program all the same.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A real window under Xvfb, with Snap ticked in the settings file unless said otherwise.
 # Without a window manager:
 # - moved by another program (xdotool windowmove) to 19 pixels from an edge, the window ends flush

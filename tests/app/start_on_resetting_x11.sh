@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # KARU starts on an X server that resets when its last client leaves (Xvfb's default): STARTS
 # starts (100 unless given), each against a fresh server, each shows the main window and ends
 # with 0 on SIGTERM. A check of the display that let go of its connection before Qt made its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared command-line loop over a program of two flags and two options with a value, whose
 // Apply refuses the value "bad": what reaches the program, in which order, and the first fault.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulator's control log as the tests read it: one line per control frame that the device
 // accepted, "12.345 FF 85 80 81 80 7D 64 64 00 00 00 | CH1 1V DC ...".

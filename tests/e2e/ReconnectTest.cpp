@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Reconnect Automatically" on a real pseudo-terminal that goes away and comes back under the
 // same name: a symbolic link under /dev that the test points at a new karu-sim's pseudo-terminal
 // each round, as a USB adapter pulled out and plugged back in comes back under its old name.

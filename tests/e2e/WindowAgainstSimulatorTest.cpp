@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window against karu-sim in a child process, over the simulator's pseudo-terminal:
 // the window's own 20 ms timer runs in the event loop on the real millisecond clock, the samples
 // come from the simulated device at the pace of a 57600-baud line, and what reached the device is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # KARU as a user runs it: the real binary under Xvfb on karu-sim's pseudo-terminal. It starts
 # without a port report, shows both traces live on its screen, closes on SIGTERM with exit status 0,
 # and leaves its settings file naming the port and speed it used.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` of a build into a scratch DESTDIR with the default prefix: the programs, the
-# desktop entry, the icon in the hicolor theme and the manual pages land in their places, and the
-# desktop entry passes desktop-file-validate.
+# desktop entry, the AppStream metainfo, the icon in the hicolor theme, the manual pages and the
+# copyright and changelog land in their places, and the desktop entry passes desktop-file-validate.
 # Usage: install_into_destdir.sh path/to/build
 set -euo pipefail
 build=$1
@@ -15,12 +16,15 @@ prefix=$work/usr/local
 expected=(
   bin/karu
   bin/karu-sim
-  share/applications/karu.desktop
+  share/applications/io.github.karu.Karu.desktop
+  share/metainfo/io.github.karu.Karu.metainfo.xml
   share/icons/hicolor/scalable/apps/karu.svg
   share/icons/hicolor/48x48/apps/karu.png
   share/icons/hicolor/128x128/apps/karu.png
-  share/man/man1/karu.1
-  share/man/man1/karu-sim.1
+  share/man/man1/karu.1.gz
+  share/man/man1/karu-sim.1.gz
+  share/doc/karu/copyright
+  share/doc/karu/changelog.gz
 )
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || fail "missing $file; installed: $(cd "$work" && find . -type f)"
@@ -34,19 +38,22 @@ for size in 48 128; do
 done
 
 command -v desktop-file-validate >/dev/null || fail "install desktop-file-utils (scripts/deps)"
-desktop-file-validate "$prefix/share/applications/karu.desktop" || fail "desktop entry not valid"
-grep -qx 'Exec=karu' "$prefix/share/applications/karu.desktop" || fail "Exec is not karu"
-grep -qx 'Icon=karu' "$prefix/share/applications/karu.desktop" || fail "Icon is not karu"
-grep -q '^Categories=.*Electronics;' "$prefix/share/applications/karu.desktop" ||
-  fail "not in Electronics"
+desktop=$prefix/share/applications/io.github.karu.Karu.desktop
+desktop-file-validate "$desktop" || fail "desktop entry not valid"
+grep -qx 'Exec=karu' "$desktop" || fail "Exec is not karu"
+grep -qx 'Icon=karu' "$desktop" || fail "Icon is not karu"
+grep -q '^Categories=.*Electronics;' "$desktop" || fail "not in Electronics"
 
-# The installed program is whole: it answers its command line.
+# The installed programs are whole: they answer their command line.
 version=$("$prefix/bin/karu" --version)
+version=${version%%$'\n'*}
 [ "$version" = "karu 0.25" ] || fail "installed karu does not run"
+sim_version=$("$prefix/bin/karu-sim" --version)
+[ "${sim_version%%$'\n'*}" = "karu-sim 0.25" ] || fail "installed karu-sim does not run"
 
 # The manual pages are well formed, name their programs and carry the program's version.
 for page in karu karu-sim; do
-  text=$(man -l "$prefix/share/man/man1/$page.1" 2>"$work/man.log" | col -b) ||
+  text=$(man -l "$prefix/share/man/man1/$page.1.gz" 2>"$work/man.log" | col -b) ||
     fail "man $page: $(cat "$work/man.log")"
   grep -q "^NAME" <<<"$text" && grep -q "$page" <<<"$text" || fail "man $page has no NAME"
   grep -qF "$version" <<<"$text" || fail "man $page does not carry $version"

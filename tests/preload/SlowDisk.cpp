@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A disk that crawls or stops, laid under the real, unchanged karu with LD_PRELOAD by the tests
 // of a slow save. It acts only on files in the folder KARU_SLOW_DISK_FOLDER names (a canonical
 // path); KARU_SLOW_DISK says how:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A screen picture with guard words on both sides, to show that drawing never writes outside it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port discovery: the names the system reports, in the order a person reads them.
 
 #include <gmock/gmock.h>

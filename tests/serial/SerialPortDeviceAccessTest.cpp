@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which names and files a port may open: only serial lines under /dev, and nothing else is even
 // opened on the way.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why an open failed, as the port tells it: each cause from a real device, file or holder.
 
 #include <grp.h>

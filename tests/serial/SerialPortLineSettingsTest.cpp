@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Character time, write time-out and the settings a line refuses, against a pseudo-terminal.
 
 #include <termios.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening, reading, writing and closing a port, against a pseudo-terminal playing the device.
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port name, speed and line-setting texts as the setup panel and the settings file give them.
 
 #include <gtest/gtest.h>
@@ -13,9 +14,9 @@ using namespace serial;
 
 namespace {
 
-TEST(SerialPortDefaults, StartClosedAtNineteenTwoHundredOnComOne) {
+TEST(SerialPortDefaults, StartClosedAtNineteenTwoHundredOnTheFirstUsbAdapter) {
   const SerialPort port;
-  EXPECT_EQ(port.DevicePath, "/dev/COM1");
+  EXPECT_EQ(port.DevicePath, "/dev/ttyUSB0");
   EXPECT_EQ(port.BaudRate, 19200u);
   EXPECT_EQ(port.ByteSize, 8);
   EXPECT_EQ(port.Parity, 0);

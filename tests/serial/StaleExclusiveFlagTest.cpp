@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that held the line and died without closing it leaves the line's exclusive flag set;
 // the next opener takes the line over, while a live holder still keeps it. Real processes on
 // karu-sim's pseudo-terminal.

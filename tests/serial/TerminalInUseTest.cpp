@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A terminal someone uses, and the kernel's console, are told from a device's line before any
 // open; a device emulator's pseudo-terminal is nobody's terminal.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KARU's encoder and the device's decoder, field by field over every value a control can take:
 // the device reads back what the panel set, and no other field moves.
 

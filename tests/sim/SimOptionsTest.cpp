@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/SimOptions.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +56,21 @@ TEST(SimOptions, HelpIsRecognisedAndTheHelpTextNamesEveryOption) {
   EXPECT_TRUE(Parse({"-h"}).Options.Help);
   for (std::string_view option :
        {"--device", "--baud", "--ch1 ", "--ch1-freq", "--ch1-amp", "--ch1-offset", "--ch2 ",
-        "--ch2-freq", "--ch2-amp", "--ch2-offset", "--free-run", "--log", "--help"}) {
+        "--ch2-freq", "--ch2-amp", "--ch2-offset", "--free-run", "--log", "--help", "--version"}) {
     EXPECT_NE(SimHelpText().find(option), std::string_view::npos) << option;
   }
+}
+
+TEST(SimOptions, VersionIsAFlagAndItsTextCarriesTheLicence) {
+  EXPECT_TRUE(Parse({"--version"}).Options.Version);
+  EXPECT_FALSE(Parse({}).Options.Version);
+  EXPECT_NE(Parse({"--version=1"}).Error, "");  // a flag takes no value
+  EXPECT_EQ(SimVersionText(),
+            "karu-sim 0.25\n"
+            "Copyright (C) 2026 The KARU developers\n"
+            "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 struct BadLine {

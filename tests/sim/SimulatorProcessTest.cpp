@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real karu-sim binary and talks to it over its pseudo-terminal, as the program does.
 
 #include <poll.h>
@@ -194,6 +195,14 @@ TEST_P(SimulatorProcessFails, WithAClearMessageAndItsExitStatus) {
   const std::string error = sim.ErrorText();
   EXPECT_EQ(sim.WaitForExit(), GetParam().Status);
   EXPECT_NE(error.find(GetParam().Message), std::string::npos) << error;
+}
+
+TEST_F(SimulatorProcess, VersionNamesTheProgramAndEndsWithZeroWithoutMakingALine) {
+  SimulatorChild sim({"--version"});
+  ASSERT_TRUE(sim.Started());
+  EXPECT_EQ(sim.FirstLine(), "karu-sim 0.25");  // no port name: nothing was served
+  EXPECT_EQ(sim.ErrorText(), "");
+  EXPECT_EQ(sim.WaitForExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

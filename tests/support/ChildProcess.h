@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A child process of a test (karu, karu-sim), killed and reaped when it goes out of scope.
 

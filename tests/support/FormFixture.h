@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fixture that builds the real main window offscreen, with the desktop hooks replaced by
 // recorders: beeps, message boxes, questions, the colour dialog, the screen size and the

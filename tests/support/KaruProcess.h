@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real karu as a child process of a test: a copy of the program in a private folder (so that
 // its settings file lands there), a private runtime folder (so that parallel tests hold their own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A pseudo-terminal standing in for the acquisition device: the port opens its slave side by name
 // ("pts/3"), the test plays the device on the master side.

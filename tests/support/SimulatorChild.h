@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // karu-sim as a child process of a test: started with the given options, it tells its port name
 // on its first output line and is stopped with SIGTERM as a user would stop it.

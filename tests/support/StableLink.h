@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A long link under /dev to a serial line, standing in for the stable names that udev makes under
 // /dev/serial/by-id/ (which a test cannot write to): a folder of its own in /dev/shm holding

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A terminal someone uses: a pseudo-terminal that a child process in a session of its own has as
 // its controlling terminal, as a shell in a terminal window has it. The test holds the terminal

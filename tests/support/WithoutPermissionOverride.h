@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Root passes over file permissions; tests of what a plain user meets take that power away from
 // the calling thread for a while.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program on the X11 platform against an Xvfb of its own, and ends with its status.
 # Usage: under_xvfb.sh program [arguments...]
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Shared by the scripts that drive real windows under Xvfb; sourced, not run. Sourcing it makes
 # the scratch folder $work; every process whose id is added to $pids is killed, and $work removed,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel's controls keep the event rules its handlers rely on: user actions raise events,
 // settings from the program do not (except a check box's tick, which always does).
 

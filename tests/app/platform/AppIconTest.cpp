@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's icon comes from the program's resources, at the sizes the desktop's theme has.
 
 #include <gtest/gtest.h>

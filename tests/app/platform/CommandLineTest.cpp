@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // karu's command line as a table: each option, each bad value, and the real program's answers
 // to --help, --version and a bad option with no display at all.
 
@@ -219,7 +220,12 @@ TEST_F(CommandLineProcessTest, HelpAndVersionPrintAndEndWithZeroBeforeAnyDisplay
   EXPECT_EQ(sandbox.Output(), std::string(CommandLineHelp()));
 
   EXPECT_EQ(Run({"--version"}), 0);
-  EXPECT_EQ(sandbox.Output(), "karu 0.25\n");
+  EXPECT_EQ(sandbox.Output(),
+            "karu 0.25\n"
+            "Copyright (C) 2026 The KARU developers\n"
+            "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
   EXPECT_EQ(sandbox.Errors(), "");
 }
 

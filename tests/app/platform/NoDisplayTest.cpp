@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Without a display KARU says so on one line, and that it needs an X11 or XWayland session, and
 // ends with 1 (Qt left alone would abort).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One copy at a time. Where the lock file is found (in process, on private folders), and real
 // processes: a second copy's message box answered on a private X server, a copy after a killed
 // one, and two copies without a runtime folder under different TMPDIRs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows of the scope screen and the "Trg" lamp, pixel for pixel, and that only
 // what changed is presented: the real window, shown on the offscreen platform (whose backing store
 // is what a user would see) and, run again under Xvfb, on X11, where both go straight to the X
