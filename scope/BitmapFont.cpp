@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scope/BitmapFont.h"
 
+#include <algorithm>
+#include <array>
+#include <bitset>
+
 namespace scope {
 
 namespace {
@@ -145,9 +149,39 @@ void DrawText(ScreenPicture& picture, int left, int top, std::string_view text,
 
 void DrawOutlinedText(ScreenPicture& picture, int left, int top, std::string_view text,
                       std::uint32_t color, std::uint32_t outline) {
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      if (dx != 0 || dy != 0) DrawText(picture, left + dx, top + dy, text, outline);
+  // The outline is the glyphs' pixels grown by one in every direction, filled run by run under
+  // the glyphs: the same pixels as the text drawn eight times around, at a ninth of the cost.
+  // Columns are kept for x = -1 .. kScreenWidth, the only ones that reach the picture.
+  using Columns = std::bitset<kScreenWidth + 2>;
+  std::array<Columns, kGlyphHeight> lit{};
+  for (int row = 0; row < kGlyphHeight; ++row) {
+    int x = left + 1;  // the column's index is x + 1
+    for (char c : text) {
+      if (x >= kScreenWidth + 2) break;
+      const std::uint16_t* glyph = GlyphOf(c);
+      for (int column = 0; column < kGlyphWidth; ++column) {
+        const int at = x + column;
+        if (at >= 0 && at < kScreenWidth + 2 && (glyph[column] >> row & 1) != 0) lit[row].set(at);
+      }
+      x += kCellWidth;
+    }
+  }
+  picture.SetBrushColor(outline);
+  for (int row = -1; row <= kGlyphHeight; ++row) {
+    Columns grown;
+    for (int from = std::max(0, row - 1); from <= std::min(kGlyphHeight - 1, row + 1); ++from) {
+      grown |= lit[from];
+    }
+    grown |= (grown << 1) | (grown >> 1);
+    const int y = top + row;
+    for (int at = 0; at < kScreenWidth + 2;) {
+      if (!grown.test(at)) {
+        ++at;
+        continue;
+      }
+      const int start = at;
+      while (at < kScreenWidth + 2 && grown.test(at)) ++at;
+      picture.FillRect(start - 1, y, at - 1, y + 1);
     }
   }
   DrawText(picture, left, top, text, color);

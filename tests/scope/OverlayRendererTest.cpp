@@ -209,6 +209,37 @@ TEST(BitmapFont, GlyphsDrawOnlyTheirLitPixels) {
   EXPECT_TRUE(GlyphPixel('\x01', 0, 1) == GlyphPixel('?', 0, 1));
 }
 
+TEST(BitmapFont, TheOutlineIsTheGlyphsGrownByAPixelEverywhereEvenAtTheEdges) {
+  struct Place {
+    int left, top;
+  };
+  // Inside, and cut by each edge of the picture.
+  const Place places[] = {
+      {40, 100}, {-4, 100}, {kScreenWidth - 20, 100}, {100, -3}, {100, kScreenHeight - 5},
+      {-7, -2}};
+  for (const Place& place : places) {
+    SCOPED_TRACE(testing::Message() << place.left << "," << place.top);
+    ScreenPicture fast;
+    ScreenPicture reference;
+    DrawScreen(fast);
+    DrawScreen(reference);
+    const std::string_view text = "Vpp> 1.98V jq~|";
+    DrawOutlinedText(fast, place.left, place.top, text, 0x00FFFFFF, 0x00102030);
+    // The text drawn in the outline's colour at the eight places around, then over them.
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        DrawText(reference, place.left + dx, place.top + dy, text, 0x00102030);
+      }
+    }
+    DrawText(reference, place.left, place.top, text, 0x00FFFFFF);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        ASSERT_EQ(fast.ColorAt(x, y), reference.ColorAt(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(BitmapFont, LettersWithDescendersReachBelowTheBaseLineAndOthersDoNot) {
   constexpr int kBaseLine = 6;
   const auto below = [](char c) {
