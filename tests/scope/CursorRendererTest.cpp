@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scope/BitmapFont.h"
+#include "tests/scope/CursorPlaces.h"
 #include "tests/scope/GuardedPicture.h"
 
 using namespace scope;
@@ -37,15 +38,6 @@ std::unique_ptr<ScreenPicture> WithTrace(int shift) {
 
 std::vector<std::uint32_t> PixelsOf(const ScreenPicture& picture) {
   return {picture.Bits(), picture.Bits() + kScreenWidth * kScreenHeight};
-}
-
-CursorPositions CursorsAt(int t1, int t2, int v1, int v2) {
-  CursorPositions cursors;
-  cursors.Set(CursorId::T1, t1);
-  cursors.Set(CursorId::T2, t2);
-  cursors.Set(CursorId::V1, v1);
-  cursors.Set(CursorId::V2, v2);
-  return cursors;
 }
 
 CursorTexts TextsOf(const CursorPositions& cursors) {

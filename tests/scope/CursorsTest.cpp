@@ -10,6 +10,7 @@
 
 #include "scope/ScreenPicture.h"
 #include "scope/ScreenRenderer.h"
+#include "tests/scope/CursorPlaces.h"
 
 using namespace scope;
 
@@ -23,16 +24,6 @@ ScopePanel DefaultPanel() {
   panel.TimeBaseIndex = 2;
   panel.TrigLevelPosition = 125;
   return panel;
-}
-
-/// T1, T2 on columns, V1, V2 on rows.
-CursorPositions CursorsAt(int t1, int t2, int v1, int v2) {
-  CursorPositions cursors;
-  cursors.Set(CursorId::T1, t1);
-  cursors.Set(CursorId::T2, t2);
-  cursors.Set(CursorId::V1, v1);
-  cursors.Set(CursorId::V2, v2);
-  return cursors;
 }
 
 /// Equal within a millionth of the expected value; NaN expects NaN.
