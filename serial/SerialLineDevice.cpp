@@ -7,8 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <string>
+
+#include "serial/TerminalInUse.h"
 
 namespace serial {
 
@@ -43,27 +43,6 @@ bool InTtyClass(dev_t device) {
   target[length] = '\0';
   const char* last = std::strrchr(target, '/');
   return std::strcmp(last != nullptr ? last + 1 : target, "tty") == 0;
-}
-
-// The controlling terminal's number from /proc/self/stat (field 7, tty_nr), 0 when there is none.
-dev_t OwnControllingTerminal() {
-  std::ifstream stat("/proc/self/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return 0;
-  // The command name in field 2 may hold blanks and parentheses: the fields after it are counted
-  // from its last closing parenthesis.
-  const std::size_t end = line.rfind(')');
-  if (end == std::string::npos) return 0;
-  char state = 0;
-  long parent = 0, group = 0, session = 0;
-  unsigned long terminal = 0;
-  if (std::sscanf(line.c_str() + end + 1, " %c %ld %ld %ld %lu", &state, &parent, &group, &session,
-                  &terminal) != 5) {
-    return 0;
-  }
-  const unsigned kind = (terminal >> 8) & 0xFFF;
-  const unsigned number = (terminal & 0xFF) | ((terminal >> 12) & 0xFFF00);
-  return terminal == 0 ? 0 : makedev(kind, number);
 }
 
 }  // namespace

@@ -35,33 +35,9 @@ ssize_t ReadSmallFile(const char* path, char* buffer, std::size_t size) {
   return static_cast<ssize_t>(length);
 }
 
-// The kernel's encoding of a terminal's number in field 7 (tty_nr) of /proc/PID/stat.
-unsigned long TtyNumber(dev_t device) {
-  const unsigned long kind = major(device);
-  const unsigned long number = minor(device);
-  return (number & 0xFF) | (kind << 8) | ((number & ~0xFFul) << 12);
-}
-
-// The tty_nr field of a /proc/PID/stat line, or 0.
-unsigned long ControllingTerminalField(const char* stat) {
-  // The command name in field 2 may hold blanks and parentheses: the fields after it are
-  // counted from its last closing parenthesis.
-  const char* end = std::strrchr(stat, ')');
-  if (end == nullptr) return 0;
-  char state = 0;
-  long parent = 0, group = 0, session = 0;
-  unsigned long terminal = 0;
-  if (std::sscanf(end + 1, " %c %ld %ld %ld %lu", &state, &parent, &group, &session, &terminal) !=
-      5) {
-    return 0;
-  }
-  return terminal;
-}
-
 bool ControllingTerminalOfAnyProcess(dev_t device) {
   DIR* processes = opendir("/proc");
   if (processes == nullptr) return false;
-  const unsigned long wanted = TtyNumber(device);
   bool found = false;
   while (const dirent* entry = readdir(processes)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
@@ -70,7 +46,7 @@ bool ControllingTerminalOfAnyProcess(dev_t device) {
     char stat[1024];
     // A process that ended meanwhile has no file any more, and is nobody's terminal user.
     if (ReadSmallFile(path, stat, sizeof(stat)) <= 0) continue;
-    if (ControllingTerminalField(stat) == wanted) {
+    if (ControllingTerminalInStat(stat) == device) {
       found = true;
       break;
     }
@@ -90,6 +66,30 @@ bool OnOwnStandardDescriptor(dev_t device) {
 }
 
 }  // namespace
+
+dev_t ControllingTerminalInStat(const char* stat) {
+  // The command name in field 2 may hold blanks and parentheses: the fields after it are
+  // counted from its last closing parenthesis.
+  const char* end = std::strrchr(stat, ')');
+  if (end == nullptr) return 0;
+  char state = 0;
+  long parent = 0, group = 0, session = 0;
+  unsigned long terminal = 0;
+  if (std::sscanf(end + 1, " %c %ld %ld %ld %lu", &state, &parent, &group, &session, &terminal) !=
+      5) {
+    return 0;
+  }
+  // The kernel's encoding of tty_nr: the minor's low byte, the major, then the minor's rest.
+  const unsigned kind = (terminal >> 8) & 0xFFF;
+  const unsigned number = (terminal & 0xFF) | ((terminal >> 12) & 0xFFF00);
+  return terminal == 0 ? 0 : makedev(kind, number);
+}
+
+dev_t OwnControllingTerminal() {
+  char stat[1024];
+  if (ReadSmallFile("/proc/self/stat", stat, sizeof(stat)) <= 0) return 0;
+  return ControllingTerminalInStat(stat);
+}
 
 bool ListedAsConsole(std::string_view consoles, dev_t device) {
   while (!consoles.empty()) {

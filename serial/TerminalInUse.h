@@ -21,6 +21,12 @@ enum class TerminalUse {
 /// standard descriptors.
 TerminalUse TerminalUseOf(dev_t device);
 
+/// The controlling terminal that the text of a /proc/PID/stat file names (field 7, tty_nr), or 0
+/// when the process has none.
+dev_t ControllingTerminalInStat(const char* stat);
+/// This process's own controlling terminal, or 0.
+dev_t OwnControllingTerminal();
+
 /// Whether the text of /proc/consoles lists `device` (each line ends in MAJOR:MINOR).
 bool ListedAsConsole(std::string_view consoles, dev_t device);
 

@@ -82,6 +82,27 @@ TEST(TerminalInUseTest, ConsolesAreReadFromTheirListing) {
   EXPECT_FALSE(ListedAsConsole("garbage\n:\n4:\n:64\nx 4:6x4\n", makedev(4, 64)));
 }
 
+// tty_nr packs the minor's low byte, the major and the minor's rest; the command name may hold
+// blanks and parentheses.
+TEST(TerminalInUseTest, TheControllingTerminalIsReadFromAStatLine) {
+  struct Case {
+    const char* stat;
+    dev_t terminal;
+  };
+  const Case cases[] = {
+      {"4242 (bash) S 1 4242 4242 34816 4242 4194560", makedev(136, 0)},  // pts/0
+      {"7 (a) b) (c) R 1 7 7 1083436 7 0", makedev(136, 300)},            // pts/300
+      {"9 (getty) S 1 9 9 1025 9 0", makedev(4, 1)},                      // tty1
+      {"12 (kworker/0:1) I 2 0 0 0 -1 69238880", 0},                      // none
+      {"12 kworker S 2 0 0 1025", 0},                                     // no name
+      {"12 (x) S 2 0", 0},                                                // cut short
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ControllingTerminalInStat(c.stat), c.terminal) << c.stat;
+  }
+}
+
 // The port refuses such a line before it opens it, whatever names it.
 TEST(TerminalInUseTest, ThePortRefusesAnotherProcesssTerminalAndLeavesItUntouched) {
   TerminalSession shell;
