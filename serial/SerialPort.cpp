@@ -282,40 +282,32 @@ std::uint32_t SerialPort::Write(const std::uint8_t* buffer, std::uint32_t count)
   return written;
 }
 
-// Bytes the driver takes at once, without waiting; -1 once the line has hung up or failed.
-namespace {
-ssize_t WriteWithoutWaiting(int handle, const std::uint8_t* bytes, std::uint32_t count) {
+// Bytes the driver takes at once, without waiting; -1 once the line has hung up (it is then
+// released) or failed.
+ssize_t SerialPort::WriteWithoutWaiting(const std::uint8_t* bytes, std::uint32_t count) {
   for (;;) {
-    const ssize_t n = write(handle, bytes, count);
+    const ssize_t n = write(Handle, bytes, count);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
-    return errno == EAGAIN ? 0 : -1;
+    if (errno == EAGAIN) return 0;
+    if (errno == EIO) ReleaseHungUpLine();
+    return -1;
   }
 }
-}  // namespace
 
 std::uint32_t SerialPort::WriteFrameNow(const std::uint8_t* frame, std::uint32_t count) {
   if (Opened != 1 || frame == nullptr || count == 0 || count > kLongestFrame) return 0;
   if (unsentLen_ > 0) {
-    const ssize_t sent = WriteWithoutWaiting(Handle, unsent_, unsentLen_);
-    if (sent < 0) {
-      if (errno == EIO) ReleaseHungUpLine();
-      return 0;
-    }
+    const ssize_t sent = WriteWithoutWaiting(unsent_, unsentLen_);
+    if (sent < 0) return 0;
     unsentLen_ -= static_cast<std::uint32_t>(sent);
     std::memmove(unsent_, unsent_ + sent, unsentLen_);
     if (unsentLen_ > 0) return 0;  // still under way: this frame is dropped, not interleaved
   }
-  const ssize_t sent = WriteWithoutWaiting(Handle, frame, count);
-  if (sent < 0) {
-    if (errno == EIO) ReleaseHungUpLine();
-    return 0;
-  }
+  const ssize_t sent = WriteWithoutWaiting(frame, count);
+  if (sent <= 0) return 0;  // nothing of it went out: dropped whole
   unsentLen_ = count - static_cast<std::uint32_t>(sent);
-  if (sent > 0)
-    std::memcpy(unsent_, frame + sent, unsentLen_);
-  else
-    unsentLen_ = 0;  // nothing of it went out: dropped whole
+  std::memcpy(unsent_, frame + sent, unsentLen_);
   return static_cast<std::uint32_t>(sent);
 }
 

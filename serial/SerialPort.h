@@ -4,6 +4,8 @@
 // wait, writes with a bounded wait, close. States: closed (no handle), half-open (handle held but a
 // configuration step failed, Opened 0), open (Opened 1).
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -119,6 +121,7 @@ class SerialPort {
 
   void Fail(PortFailure cause);  ///< records why Open fails and sets Opened 0
   void ReleaseHungUpLine();
+  ssize_t WriteWithoutWaiting(const std::uint8_t* bytes, std::uint32_t count);
 };
 
 }  // namespace serial
