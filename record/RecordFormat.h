@@ -82,6 +82,12 @@ inline std::uint64_t GetLe(const std::uint8_t* in, std::size_t bytes) {
   return value;
 }
 
+/// to - from in ns, wrapping rather than overflowing: a damaged file may hold any times.
+inline std::int64_t ElapsedNs(std::int64_t from, std::int64_t to) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(to) -
+                                   static_cast<std::uint64_t>(from));
+}
+
 /// The header's 32 bytes.
 std::array<std::uint8_t, kHeaderBytes> EncodeHeader(const Header& header);
 

@@ -51,7 +51,7 @@ CsvExport ExportRecordingCsv(ByteSource& recording, std::FILE* out) {
       first = false;
     }
     const std::int64_t frameMicros =
-        (record->TimeNs - header.MonotonicStartNs) / kNanosecondsPerMicrosecond;
+        ElapsedNs(header.MonotonicStartNs, record->TimeNs) / kNanosecondsPerMicrosecond;
     const std::int32_t microsPerSample = scope::MicrosecondsPerSample(panel.TimeBaseIndex);
     for (int slot = 0; 2 * slot < record->SampleCount; ++slot) {
       line += std::to_string(result.Frames);

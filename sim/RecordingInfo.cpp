@@ -38,7 +38,7 @@ std::string WallText(std::int64_t ns) {
 }
 
 double SecondsFrom(std::int64_t start, std::int64_t ns) {
-  return static_cast<double>(ns - start) / kNanosecondsPerSecond;
+  return static_cast<double>(record::ElapsedNs(start, ns)) / kNanosecondsPerSecond;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ constexpr std::uint8_t kFrameStart = 0xFF;
 constexpr std::uint8_t kFrameEnd = 0x00;
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr double kNanosecondsPerMicrosecond = 1e3;
+/// Longer gaps (only a damaged file has them) wait this long: about 30 years.
+constexpr double kLongestWaitNs = 1e18;
 
 }  // namespace
 
@@ -32,7 +34,8 @@ bool RecordingReplay::Begin() {
 }
 
 bool RecordingReplay::NextFrame() {
-  const auto from = static_cast<std::int64_t>(options_.FromSeconds * kNanosecondsPerSecond);
+  const auto from = static_cast<std::int64_t>(
+      std::min(options_.FromSeconds * kNanosecondsPerSecond, kLongestWaitNs));
   for (;;) {
     const record::RecordReader::Step step = reader_->Next(record_);
     if (step == record::RecordReader::Step::Error) {
@@ -41,7 +44,7 @@ bool RecordingReplay::NextFrame() {
     }
     if (step == record::RecordReader::Step::End) return false;
     if (record_.Kind != record::kFrameKind) continue;
-    if (record_.TimeNs - header_.MonotonicStartNs < from) continue;
+    if (record::ElapsedNs(header_.MonotonicStartNs, record_.TimeNs) < from) continue;
     pending_[0] = kFrameStart;
     std::copy_n(record_.Samples.begin(), record_.SampleCount, pending_.begin() + 1);
     pending_[record_.SampleCount + 1u] = kFrameEnd;
@@ -52,8 +55,9 @@ bool RecordingReplay::NextFrame() {
 }
 
 SimTime RecordingReplay::DueOf(std::int64_t timeNs) const {
-  const double gap = static_cast<double>(timeNs - origin_) / options_.Speed;
-  return base_ + SimTime{std::llround(std::max(0.0, gap) / kNanosecondsPerMicrosecond)};
+  const double gap = static_cast<double>(record::ElapsedNs(origin_, timeNs)) / options_.Speed;
+  return base_ +
+         SimTime{std::llround(std::clamp(gap, 0.0, kLongestWaitNs) / kNanosecondsPerMicrosecond)};
 }
 
 std::size_t RecordingReplay::Produce(SimTime now, std::span<std::uint8_t> out) {
