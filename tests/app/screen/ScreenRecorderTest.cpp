@@ -143,6 +143,20 @@ TEST_F(ScreenRecorderTest, TheMarkShowsTopRightWhileItRunsAndAFailedDiskEndsItWi
   EXPECT_EQ(window.Instrument.Port().Opened, 1);
 }
 
+TEST_F(ScreenRecorderTest, WithNoSignalTheTicksLeaveTheScreenAloneWhileItRecords) {
+  TForm1& window = FormOnTheDevice();
+  ASSERT_TRUE(Recorder().Start(QString::fromStdString(PathOf("r.krec"))));
+  window.Instrument.Tick();  // no signal: the screen is cleared once, with the mark
+  const std::uint64_t drawings = window.Image1->Drawings();
+  for (int tick = 0; tick < 50; ++tick) {
+    clock.now += 20;
+    window.Instrument.Tick();
+  }
+  // The mark's own check, once a second, is what redraws a still screen.
+  EXPECT_EQ(window.Image1->Drawings(), drawings);
+  EXPECT_TRUE(Recorder().Recording());
+}
+
 TEST_F(ScreenRecorderTest, AFileThatCannotBeMadeSaysSoAndNothingRuns) {
   FormOnTheDevice();
   EXPECT_FALSE(Recorder().Start(QString::fromStdString(PathOf("gone/r.krec"))));
