@@ -2,6 +2,7 @@
 #include "record/RecordWriter.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,6 +105,7 @@ bool RecordWriter::Drain() {
 }
 
 void RecordWriter::Run() {
+  pthread_setname_np(pthread_self(), "karu-record");  // for top -H and the benchmark
   for (;;) {
     bool stopping = false;
     {
