@@ -100,9 +100,17 @@ bool ScreenRecorder::EndIfFailed() {
   if (!writer_.Failed()) return false;
   const QString why = QString::fromStdString(writer_.FailureText());
   Stop();
-  Platform().Beep();
-  Platform().ShowMessage(
-      QStringLiteral("The recording stopped; what was recorded until then is kept:\n%1").arg(why));
+  // The box waits for the event loop: a frame's handling in the middle of a tick is no place
+  // for a modal loop.
+  QMetaObject::invokeMethod(
+      this,
+      [why] {
+        Platform().Beep();
+        Platform().ShowMessage(
+            QStringLiteral("The recording stopped; what was recorded until then is kept:\n%1")
+                .arg(why));
+      },
+      Qt::QueuedConnection);
   return true;
 }
 

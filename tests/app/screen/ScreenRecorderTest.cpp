@@ -130,6 +130,7 @@ TEST_F(ScreenRecorderTest, TheMarkShowsTopRightWhileItRunsAndAFailedDiskEndsItWi
     return !Recorder().Recording();
   }();
   ASSERT_TRUE(ended);
+  for (int i = 0; i < 100 && shown.empty(); ++i) QTest::qWait(10);  // the box comes from the loop
   EXPECT_EQ(shown, (std::vector<std::string>{
                        "beep",
                        "message:The recording stopped; what was recorded until then is "
