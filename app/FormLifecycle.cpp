@@ -75,6 +75,9 @@ void TForm1::FormCreate(QObject*) {
   ApplyColors();
   ClearScreen();
   Ready = true;
+  if (commandLine_.RecordFile) {
+    ScreenMenu->Recorder().Start(QString::fromStdString(*commandLine_.RecordFile));
+  }
 }
 
 void TForm1::FormClose(QObject*) {

@@ -18,21 +18,6 @@ constexpr double kMicrovoltsPerVolt = 1e6;
 constexpr int kMilliDivisionsPerLevel = 32;  ///< 31.25 levels a division
 constexpr int kSecondDecimals = 6;           ///< sample times are whole microseconds
 
-/// numerator / 10^decimals written out exactly.
-void AppendFixed(std::string& out, std::int64_t numerator, int decimals) {
-  if (numerator < 0) out += '-';
-  const std::uint64_t magnitude = numerator < 0 ? 0 - static_cast<std::uint64_t>(numerator)
-                                                : static_cast<std::uint64_t>(numerator);
-  std::uint64_t unit = 1;
-  for (int i = 0; i < decimals; ++i) unit *= 10;
-  out += std::to_string(magnitude / unit);
-  if (decimals == 0) return;
-  std::string fraction = std::to_string(magnitude % unit);
-  out += '.';
-  out.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
-  out += fraction;
-}
-
 std::int64_t MilliDivisions(std::int64_t level) {
   return level * kMilliDivisionsPerLevel;
 }
@@ -111,22 +96,37 @@ void AppendChannelCells(std::string& out, const ChannelBuffer& channel, int slot
     out += ",,,";
     return;
   }
-  const std::int64_t level = channel.Samples[slot];
+  AppendSampleCells(out, channel.Samples[slot], panel);
+}
+
+}  // namespace
+
+void AppendFixed(std::string& out, std::int64_t numerator, int decimals) {
+  if (numerator < 0) out += '-';
+  const std::uint64_t magnitude = numerator < 0 ? 0 - static_cast<std::uint64_t>(numerator)
+                                                : static_cast<std::uint64_t>(numerator);
+  std::uint64_t unit = 1;
+  for (int i = 0; i < decimals; ++i) unit *= 10;
+  out += std::to_string(magnitude / unit);
+  if (decimals == 0) return;
+  std::string fraction = std::to_string(magnitude % unit);
+  out += '.';
+  out.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
+  out += fraction;
+}
+
+void AppendSampleCells(std::string& out, std::int32_t level, const ChannelPanel& channel) {
   out += ',';
   out += std::to_string(level);
   out += ',';
   AppendFixed(out, MilliDivisions(level), kDivisionDecimals);
   out += ',';
-  if (MillivoltsPerDivision(panel.RangeIndex) != 0) {
-    AppendFixed(out, Microvolts(level, panel), kVoltDecimals);
+  if (MillivoltsPerDivision(channel.RangeIndex) != 0) {
+    AppendFixed(out, Microvolts(level, channel), kVoltDecimals);
   }
 }
 
-}  // namespace
-
-std::string SamplesCsv(const SampleStore& store, const ScopePanel& panel) {
-  std::string out;
-  out += "# KARU samples: one frame of both channels\n";
+void AppendSettingsComments(std::string& out, const ScopePanel& panel) {
   AppendTimePerDivision(out, panel);
   AppendChannelComment(out, 1, panel.Ch[0]);
   AppendChannelComment(out, 2, panel.Ch[1]);
@@ -134,6 +134,12 @@ std::string SamplesCsv(const SampleStore& store, const ScopePanel& panel) {
   out +=
       "# level: as received; div: divisions from the screen's centre (31.25 levels each); "
       "V: volts on the screen's scale (the range over the gain, as the V/div readout)\n";
+}
+
+std::string SamplesCsv(const SampleStore& store, const ScopePanel& panel) {
+  std::string out;
+  out += "# KARU samples: one frame of both channels\n";
+  AppendSettingsComments(out, panel);
   out += "index,time_s,ch1_level,ch1_div,ch1_V,ch2_level,ch2_div,ch2_V\n";
 
   const std::int32_t microsPerSample = MicrosecondsPerSample(panel.TimeBaseIndex);

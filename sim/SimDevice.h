@@ -20,6 +20,7 @@
 #include "sim/FrameLayout.h"
 #include "sim/SignalGenerator.h"
 #include "sim/SimTime.h"
+#include "sim/StreamSource.h"
 
 namespace sim {
 
@@ -28,17 +29,17 @@ constexpr SimTime kAutoTriggerTimeout = std::chrono::milliseconds{100};
 /// The trigger search never looks further back than this, however long the caller was away.
 constexpr SimTime kMaxTriggerLookBack = std::chrono::seconds{1};
 
-class SimDevice {
+class SimDevice : public StreamSource {
  public:
   SimDevice(const SignalShape& ch1, const SignalShape& ch2, bool freeRunning = false);
 
   /// Takes the settings of a control frame that arrived at `now`. A new time base, entering
   /// SINGLE, or the reset request in SINGLE drop the frame in progress and re-arm.
-  void Apply(const DeviceSettings& settings, SimTime now);
+  void Apply(const DeviceSettings& settings, SimTime now) override;
 
   /// Writes the stream's bytes that are due by `now`, at most out.size(); returns how many.
   /// Fewer than out.size() means the device has nothing more to send yet.
-  std::size_t Produce(SimTime now, std::span<std::uint8_t> out);
+  std::size_t Produce(SimTime now, std::span<std::uint8_t> out) override;
 
   const DeviceSettings& Settings() const { return settings_; }
 

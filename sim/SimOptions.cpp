@@ -37,14 +37,27 @@ paced as a real serial line would carry them. It runs until SIGINT or SIGTERM.
                        each the sweep just taken, so each shows a later stretch
                        of the signals (the time base still sets the sample
                        interval)
+  --replay FILE        play a recording made by KARU instead of the signals: each
+                       frame as it came, at the recorded pace, from the moment
+                       a program opens the port (control frames are read and
+                       logged but change nothing); after the last frame the
+                       line stays quiet
+  --speed X            play X times as fast (above 0, default 1)
+  --loop               start the recording again after its last frame
+  --from SECONDS       start at this time from the recording's start
+  --csv OUT            with --replay: write the whole recording as CSV to OUT
+                       ("-" for standard output) and exit, without a line
+  --info FILE          print a recording's header, number of frames, span and
+                       marks, and exit
   --log FILE           write one line per accepted control frame to FILE ("-" for
                        standard error): seconds since start, the 11 bytes in hex,
                        and what they mean
   -h, --help           show this help and exit
   --version            show the version and the licence and exit
 
-Exit status: 0 when stopped by SIGINT or SIGTERM or after --help or --version, 1 when
-the device or the log cannot be opened, 2 for a bad command line.
+Exit status: 0 when stopped by SIGINT or SIGTERM or after --help, --version, --info or
+--csv, 1 when the device, the log or a recording cannot be opened or read (or the CSV
+written), 2 for a bad command line.
 )";
 
 // The lines after the program's name and version, as GNU programs print them.
@@ -73,6 +86,23 @@ std::string ApplyOption(SimOptions& options, std::string_view name, std::string_
   if (name == "--log") {
     if (value.empty()) return "--log needs a file name or '-'";
     options.LogPath = value;
+    return {};
+  }
+  if (name == "--replay" || name == "--csv" || name == "--info") {
+    if (value.empty()) return std::string(name) + " needs a file name";
+    (name == "--replay" ? options.ReplayPath
+     : name == "--csv"  ? options.CsvPath
+                        : options.InfoPath) = value;
+    return {};
+  }
+  if (name == "--speed" || name == "--from") {
+    const auto number = ParseNumber(value);
+    const bool speed = name == "--speed";
+    if (!number || (speed ? *number <= 0 : *number < 0)) {
+      return std::string(name) + (speed ? " needs a number above 0" : " needs seconds, 0 or more") +
+             ", not " + cli::Quoted(value);
+    }
+    (speed ? options.Speed : options.FromSeconds) = *number;
     return {};
   }
   if (name == "--baud") {
@@ -113,8 +143,9 @@ std::string ApplyOption(SimOptions& options, std::string_view name, std::string_
 
 bool TakesValue(std::string_view name) {
   for (std::string_view known :
-       {"--device", "--baud", "--log", "--ch1", "--ch1-freq", "--ch1-amp", "--ch1-offset", "--ch2",
-        "--ch2-freq", "--ch2-amp", "--ch2-offset"}) {
+       {"--device", "--baud", "--log", "--replay", "--speed", "--from", "--csv", "--info", "--ch1",
+        "--ch1-freq", "--ch1-amp", "--ch1-offset", "--ch2", "--ch2-freq", "--ch2-amp",
+        "--ch2-offset"}) {
     if (name == known) return true;
   }
   return false;
@@ -130,6 +161,7 @@ ParsedOptions ParseSimOptions(std::span<const std::string_view> args) {
           [&options](std::string_view name) {
             if (name == "-h" || name == "--help") return options.Help = true;
             if (name == "--free-run") return options.FreeRunning = true;
+            if (name == "--loop") return options.Loop = true;
             if (name == "--version") return options.Version = true;
             return false;
           },
@@ -138,6 +170,14 @@ ParsedOptions ParseSimOptions(std::span<const std::string_view> args) {
                           std::string_view value) { return ApplyOption(options, name, value); },
   };
   parsed.Error = cli::ReadOptions(args, handlers);
+  if (!parsed.Error.empty()) return parsed;
+  const bool replayOnly =
+      !options.CsvPath.empty() || options.Loop || options.Speed != 1.0 || options.FromSeconds != 0;
+  if (replayOnly && options.ReplayPath.empty()) {
+    parsed.Error = "--csv, --speed, --loop and --from go with --replay";
+  } else if (!options.InfoPath.empty() && !options.ReplayPath.empty()) {
+    parsed.Error = "--info and --replay do not go together";
+  }
   return parsed;
 }
 

@@ -21,6 +21,12 @@ struct SimOptions {
       {{WaveShape::Sine, 1000.0, 1.0, 0.0}, {WaveShape::Square, 250.0, 0.5, 0.0}}};
   std::string LogPath;       ///< empty: no log; "-": standard error
   bool FreeRunning = false;  ///< frames back to back at the line rate, trigger and time base aside
+  std::string ReplayPath;    ///< a recording to play instead of the signals
+  double Speed = 1.0;        ///< of the replay
+  bool Loop = false;         ///< the replay starts again after its last frame
+  double FromSeconds = 0.0;  ///< the replay skips frames before this, from the recording's start
+  std::string CsvPath;       ///< with ReplayPath: write the recording as CSV here ("-": output)
+  std::string InfoPath;      ///< print what this recording holds
   bool Help = false;
   bool Version = false;
 };

@@ -27,12 +27,13 @@ constexpr std::size_t kOutCapacity = 4096;
 
 class Simulator {
  public:
-  Simulator(const OpenedLine& line, bool pseudoTerminal, const SimOptions& options, std::FILE* log)
+  Simulator(const OpenedLine& line, bool pseudoTerminal, const SimOptions& options,
+            StreamSource& source, std::FILE* log)
       : fd_(line.Fd),
         portName_(line.PortName),
         pseudoTerminal_(pseudoTerminal),
         log_(log),
-        device_(options.Signal[0], options.Signal[1], options.FreeRunning),
+        device_(source),
         pacer_(options.Baud, SimTime{0}),
         start_(std::chrono::steady_clock::now()),
         detached_(pseudoTerminal) {}
@@ -101,6 +102,10 @@ class Simulator {
 
   bool SendStream() {
     const SimTime now = Now();
+    if (detached_ && device_.WaitsForListener()) {
+      pacer_.Idle(now);
+      return true;
+    }
     if (outPos_ == outLen_) {
       outPos_ = outLen_ = 0;
       const std::size_t allowed = std::min(pacer_.Allowance(now), out_.size());
@@ -133,7 +138,7 @@ class Simulator {
   std::string portName_;
   bool pseudoTerminal_;
   std::FILE* log_;
-  SimDevice device_;
+  StreamSource& device_;
   ControlFrameParser parser_;
   LinePacer pacer_;
   std::chrono::steady_clock::time_point start_;
@@ -149,7 +154,14 @@ class Simulator {
 
 int RunSimulator(const OpenedLine& line, bool pseudoTerminal, const SimOptions& options,
                  std::FILE* log, const volatile std::sig_atomic_t& stopRequested) {
-  Simulator simulator(line, pseudoTerminal, options, log);
+  SimDevice device(options.Signal[0], options.Signal[1], options.FreeRunning);
+  return RunSimulator(line, pseudoTerminal, options, device, log, stopRequested);
+}
+
+int RunSimulator(const OpenedLine& line, bool pseudoTerminal, const SimOptions& options,
+                 StreamSource& source, std::FILE* log,
+                 const volatile std::sig_atomic_t& stopRequested) {
+  Simulator simulator(line, pseudoTerminal, options, source, log);
   return simulator.Run(stopRequested);
 }
 

@@ -8,6 +8,7 @@
 
 #include "sim/LineEndpoint.h"
 #include "sim/SimOptions.h"
+#include "sim/StreamSource.h"
 
 namespace sim {
 
@@ -16,5 +17,9 @@ namespace sim {
 /// failure: the stream then goes nowhere, as on a line with nothing attached. `log` may be null.
 int RunSimulator(const OpenedLine& line, bool pseudoTerminal, const SimOptions& options,
                  std::FILE* log, const volatile std::sig_atomic_t& stopRequested);
+/// The same loop sending what `source` produces (a recording played back).
+int RunSimulator(const OpenedLine& line, bool pseudoTerminal, const SimOptions& options,
+                 StreamSource& source, std::FILE* log,
+                 const volatile std::sig_atomic_t& stopRequested);
 
 }  // namespace sim

@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // karu-sim: the simulated acquisition device.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "record/RecordingCsv.h"
 #include "sim/LineEndpoint.h"
+#include "sim/RecordingInfo.h"
+#include "sim/RecordingReplay.h"
 #include "sim/SimOptions.h"
 #include "sim/SimRunner.h"
 
@@ -42,6 +48,45 @@ void InstallStopHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+/// The recording named on the command line, open for reading; -1 after saying why.
+int OpenRecording(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) std::fprintf(stderr, "karu-sim: %s: %s\n", path.c_str(), std::strerror(errno));
+  return fd;
+}
+
+/// --replay FILE --csv OUT: the whole recording as CSV, then the exit status.
+int ExportCsv(const SimOptions& options) {
+  const int fd = OpenRecording(options.ReplayPath);
+  if (fd < 0) return 1;
+  const bool toOutput = options.CsvPath == "-";
+  std::FILE* out = toOutput ? stdout : std::fopen(options.CsvPath.c_str(), "w");
+  if (out == nullptr) {
+    std::fprintf(stderr, "karu-sim: %s: %s\n", options.CsvPath.c_str(), std::strerror(errno));
+    close(fd);
+    return 1;
+  }
+  record::DescriptorSource source(fd);
+  const record::CsvExport result = record::ExportRecordingCsv(source, out);
+  close(fd);
+  const bool closed = toOutput || std::fclose(out) == 0;
+  if (!result.Ok || !closed) {
+    std::fprintf(stderr, "karu-sim: %s: %s\n", options.ReplayPath.c_str(),
+                 result.Error.empty() ? "write failed" : result.Error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int PrintInfo(const SimOptions& options) {
+  const int fd = OpenRecording(options.InfoPath);
+  if (fd < 0) return 1;
+  record::DescriptorSource source(fd);
+  const int status = sim::PrintRecordingInfo(options.InfoPath, source, stdout, stderr);
+  close(fd);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +105,20 @@ int main(int argc, char** argv) {
   if (options.Version) {
     std::fputs(SimVersionText().c_str(), stdout);
     return 0;
+  }
+  if (!options.InfoPath.empty()) return PrintInfo(options);
+  if (!options.ReplayPath.empty() && !options.CsvPath.empty()) return ExportCsv(options);
+  std::optional<sim::RecordingReplay> replay;
+  int replayFd = -1;
+  if (!options.ReplayPath.empty()) {
+    replayFd = OpenRecording(options.ReplayPath);
+    if (replayFd < 0) return 1;
+    replay.emplace(replayFd, sim::ReplayOptions{options.Speed, options.Loop, options.FromSeconds});
+    if (!replay->Ready()) {
+      std::fprintf(stderr, "karu-sim: %s: %s\n", options.ReplayPath.c_str(),
+                   replay->Error().c_str());
+      return 1;
+    }
   }
   InstallStopHandlers();
 
@@ -85,8 +144,15 @@ int main(int argc, char** argv) {
   std::printf("%s\n", line.PortName.c_str());
   std::fflush(stdout);
 
-  const int status = RunSimulator(line, pseudoTerminal, options, log, gStopRequested);
+  const int status = replay
+                         ? RunSimulator(line, pseudoTerminal, options, *replay, log, gStopRequested)
+                         : RunSimulator(line, pseudoTerminal, options, log, gStopRequested);
   close(line.Fd);
+  if (replay && !replay->Error().empty()) {
+    std::fprintf(stderr, "karu-sim: %s: played up to the damage: %s\n", options.ReplayPath.c_str(),
+                 replay->Error().c_str());
+  }
+  if (replayFd >= 0) close(replayFd);
   if (log != nullptr && log != stderr) std::fclose(log);
   return status;
 }

@@ -26,6 +26,17 @@ namespace app::instrument {
 
 namespace {
 
+/// The port as the decoder reads it, with every byte handed to the received frame too.
+struct TappedPort {
+  serial::SerialPort& Port;
+  ReceivedFrame& Frame;
+  int ReadByte() {
+    const int byte = Port.ReadByte();
+    if (byte >= 0) Frame.Take(byte);
+    return byte;
+  }
+};
+
 OpenCause CauseOf(PortFailure failure) {
   switch (failure) {
     case PortFailure::NotFound:
@@ -52,7 +63,10 @@ OpenCause CauseOf(PortFailure failure) {
 }  // namespace
 
 ScopeInstrument::ScopeInstrument(const PanelView& panel) : panel_(panel), reconnect_(port_, this) {
-  connect(&reconnect_, &AutoReconnect::Reopened, this, &ScopeInstrument::ReportLineState);
+  connect(&reconnect_, &AutoReconnect::Reopened, this, [this] {
+    ReportLineState();
+    emit PortOpened();
+  });
 }
 
 void ScopeInstrument::Tick() {
@@ -82,10 +96,14 @@ void ScopeInstrument::Poll() {
 
 void ScopeInstrument::PumpReceive() {
   port_.BeginPump();
-  const PumpResult seen = PumpStream(port_, samples_, panel_.HoldTicked(), receive_);
+  TappedPort source{port_, frame_};
+  const PumpResult seen = PumpStream(source, samples_, panel_.HoldTicked(), receive_);
   if (seen.SawFrameStart) countdowns_.TrigLampMs = kTrigLampReloadMs;
   if (seen.SawSample) countdowns_.NoSignalMs = kNoSignalReloadMs;
-  if (seen.FrameEnded) emit FrameCompleted();
+  if (seen.FrameEnded) {
+    frame_.SetHeld(receive_.HoldLatched != 0);
+    emit FrameCompleted();
+  }
 }
 
 PanelSnapshot ScopeInstrument::ReadPanel() const {
@@ -98,7 +116,9 @@ void ScopeInstrument::SendControlFrame() {
   const ControlFrame frame = EncodeControlFrame(ReadPanel());
   resetPending_ = false;  // the reset request goes out in exactly one frame, sent or not
   // Never waits on a line that takes nothing (a device that stopped reading): the cycle goes on.
-  port_.WriteFrameNow(frame.data(), static_cast<std::uint32_t>(frame.size()));
+  const auto size = static_cast<std::uint32_t>(frame.size());
+  // A frame the driver took in part still goes out whole before anything newer.
+  if (port_.WriteFrameNow(frame.data(), size) != 0) lastControl_ = frame;
 }
 
 void ScopeInstrument::RequestReset() {
@@ -119,6 +139,7 @@ bool ScopeInstrument::OpenPort(const std::string& name, const std::string& baudT
   port_.SetXoffChar(19);
   const bool ok = port_.Open();
   ReportLineState();
+  if (ok) emit PortOpened();
   return ok;
 }
 

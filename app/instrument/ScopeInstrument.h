@@ -14,9 +14,11 @@
 #include "app/instrument/AutoReconnect.h"
 #include "app/instrument/MonotonicTickClock.h"
 #include "app/instrument/PanelView.h"
+#include "app/instrument/ReceivedFrame.h"
 #include "scope/Readouts.h"
 #include "scope/SampleStore.h"
 #include "scope/TickClock.h"
+#include "serial/ControlFrame.h"
 #include "serial/SerialPort.h"
 #include "serial/StreamDecoder.h"
 
@@ -76,6 +78,10 @@ class ScopeInstrument : public QObject {
   CycleCountdowns& Countdowns() { return countdowns_; }
   const CycleCountdowns& Countdowns() const { return countdowns_; }
   serial::ReceiveState& Receive() { return receive_; }
+  /// The last frame's sample bytes as they came; read on FrameCompleted.
+  const ReceivedFrame& LastFrame() const { return frame_; }
+  /// The control frame last handed to the line whole; all zero before the first.
+  const serial::ControlFrame& LastControlFrame() const { return lastControl_; }
 
  signals:
   /// Every tick, before anything is received: whether the "Trg" lamp is lit.
@@ -90,6 +96,8 @@ class ScopeInstrument : public QObject {
   void LineStateChanged(scope::LineState state, scope::OpenCause cause);
   /// "Res." asked for a new SINGLE frame.
   void ResetRequested();
+  /// The port opened: chosen on the panel, or reopened by the quiet reconnection.
+  void PortOpened();
 
  private:
   /// The line's name, speed, state and cause, without the silent time.
@@ -101,6 +109,8 @@ class ScopeInstrument : public QObject {
   scope::TickClock* clock_ = &systemClock_;
   serial::SerialPort port_;
   serial::ReceiveState receive_{};
+  ReceivedFrame frame_;
+  serial::ControlFrame lastControl_{};
   scope::SampleStore samples_{};
   CycleCountdowns countdowns_{};
   bool resetPending_ = false;

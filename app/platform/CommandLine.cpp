@@ -15,10 +15,11 @@ namespace app::platform {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: karu [--port NAME] [--baud N] [--settings FILE] [-h|--help] [--version]\n";
+    "Usage: karu [--port NAME] [--baud N] [--settings FILE] [--record FILE] [-h|--help] "
+    "[--version]\n";
 
 constexpr std::string_view kHelp =
-    R"(Usage: karu [--port NAME] [--baud N] [--settings FILE] [-h|--help] [--version]
+    R"(Usage: karu [--port NAME] [--baud N] [--settings FILE] [--record FILE] [-h|--help] [--version]
 KARU, the front panel and screen of a two-channel digital oscilloscope whose
 acquisition device sits on a serial port.
 
@@ -27,6 +28,8 @@ acquisition device sits on a serial port.
                     is taken too)
   --baud N          line speed in baud for this run (for example 57600)
   --settings FILE   settings file to read at start and write at close
+  --record FILE     record every frame into FILE from the start (replaced if
+                    it exists), as "Start Recording..." in the screen's menu
   -h, --help        show this help and exit
   --version         show the version and exit
 
@@ -77,14 +80,14 @@ std::string ApplyOption(CommandLine& options, std::string_view name, std::string
     return {};
   }
   if (value.empty() || HasControlCharacter(value)) {
-    return "--settings needs a file name, not " + cli::Quoted(value);
+    return std::string(name) + " needs a file name, not " + cli::Quoted(value);
   }
-  options.SettingsFile = std::string(value);
+  (name == "--record" ? options.RecordFile : options.SettingsFile) = std::string(value);
   return {};
 }
 
 bool TakesValue(std::string_view name) {
-  return name == "--port" || name == "--baud" || name == "--settings";
+  return name == "--port" || name == "--baud" || name == "--settings" || name == "--record";
 }
 
 }  // namespace

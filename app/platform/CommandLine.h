@@ -14,6 +14,7 @@ struct CommandLine {
   std::optional<std::string> Port;          ///< stands in for the settings file's PortNo
   std::optional<std::string> Baud;          ///< stands in for the settings file's Baud
   std::optional<std::string> SettingsFile;  ///< the settings file to use, as given
+  std::optional<std::string> RecordFile;    ///< a recording to start at start-up, as given
   bool Help = false;
   bool Version = false;
 };

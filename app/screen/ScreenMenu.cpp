@@ -32,6 +32,8 @@ namespace {
 const QString kSavePicture = QStringLiteral("Save Picture\u2026");
 const QString kCopyPicture = QStringLiteral("Copy Picture");
 const QString kSaveSamples = QStringLiteral("Save Samples\u2026");
+const QString kStartRecording = QStringLiteral("Start Recording\u2026");
+const QString kStopRecording = QStringLiteral("Stop Recording");
 const QString kReconnect = QStringLiteral("Reconnect Automatically");
 const QString kReadouts = QStringLiteral("Readouts");
 const QString kMeasurements = QStringLiteral("Measurements");
@@ -55,11 +57,20 @@ ScreenMenu::ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& in
       panel_(panel),
       redraw_(redraw),
       overlay_(instrument, panel, redraw, this),
-      cursors_(window, screen, panel, redraw, this) {
+      cursors_(window, screen, panel, redraw, this),
+      recorder_(instrument, screen, redraw, this) {
   menu_.setObjectName(QStringLiteral("ScreenMenu"));
   AddItem(kSavePicture, &ScreenMenu::SavePicture);
   AddItem(kCopyPicture, &ScreenMenu::CopyPicture);
   AddItem(kSaveSamples, &ScreenMenu::SaveSamples);
+  menu_.addSeparator();
+  startRecording_ = AddItem(kStartRecording, &ScreenMenu::StartRecording);
+  stopRecording_ = AddItem(kStopRecording, &ScreenMenu::StopRecording);
+  stopRecording_->setEnabled(false);
+  connect(&recorder_, &ScreenRecorder::RecordingChanged, this, [this](bool recording) {
+    startRecording_->setEnabled(!recording);
+    stopRecording_->setEnabled(recording);
+  });
   menu_.addSeparator();
   reconnectTick_ = AddTick(kReconnect, &ScreenMenu::SetReconnect);
   menu_.addSeparator();
@@ -179,6 +190,19 @@ void ScreenMenu::SaveSamples() {
                              QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
   if (path.isEmpty()) return;
   if (WriteExportFile(path, csv)) settings_.SamplesFolder = FolderOf(path).toStdString();
+}
+
+void ScreenMenu::StartRecording() {
+  const QString path =
+      Menu().AskSaveFileName(SaveCaption(kStartRecording),
+                             StartPath(settings_.RecordingFolder, Menu().DocumentsFolder(), "krec"),
+                             QStringLiteral("KARU recordings (*.krec)"), QStringLiteral("krec"));
+  if (path.isEmpty()) return;
+  if (recorder_.Start(path)) settings_.RecordingFolder = FolderOf(path).toStdString();
+}
+
+void ScreenMenu::StopRecording() {
+  recorder_.Stop();
 }
 
 void ScreenMenu::SetReconnect(bool on) {

@@ -10,6 +10,7 @@
 #include "app/screen/MenuSettings.h"
 #include "app/screen/ScreenCursors.h"
 #include "app/screen/ScreenOverlay.h"
+#include "app/screen/ScreenRecorder.h"
 #include "app/screen/ScreenRedraw.h"
 
 class QAction;
@@ -46,6 +47,9 @@ class ScreenMenu : public QObject {
   void SavePicture();
   void CopyPicture();
   void SaveSamples();
+  /// "Start Recording…": a save dialog, then the recording into the file chosen.
+  void StartRecording();
+  void StopRecording();
   void SetReconnect(bool on);
   void SetReadouts(bool on);
   void SetMeasurements(bool on);
@@ -58,6 +62,7 @@ class ScreenMenu : public QObject {
     cursors_.SetTriggerLevelControl(&control);
   }
   ScreenCursors& Cursors() { return cursors_; }
+  ScreenRecorder& Recorder() { return recorder_; }
 
   /// Draws what is ticked over the picture just drawn: the cursors, the readouts and
   /// measurements over them, and the trigger level while its mark is dragged.
@@ -65,6 +70,7 @@ class ScreenMenu : public QObject {
     cursors_.DrawUnder(image, traces, inks);
     overlay_.Draw(image, traces, inks);
     cursors_.DrawOver(image, inks);
+    recorder_.Draw(image, traces, overlay_.Readouts(), inks.Screen);
   }
   /// Whether anything is ticked that draws over the screen.
   bool DrawsOverlay() const {
@@ -86,6 +92,8 @@ class ScreenMenu : public QObject {
   const instrument::PanelView& panel_;
   ScreenRedraw& redraw_;
   QMenu menu_;  ///< a window of its own, not one of the panel's controls
+  QAction* startRecording_;
+  QAction* stopRecording_;
   QAction* reconnectTick_;
   QAction* readoutsTick_;
   QAction* measurementsTick_;
@@ -94,6 +102,7 @@ class ScreenMenu : public QObject {
   MenuSettings settings_;
   ScreenOverlay overlay_;
   ScreenCursors cursors_;
+  ScreenRecorder recorder_;
 };
 
 }  // namespace app::screen

@@ -51,12 +51,27 @@ TEST(SimOptions, EveryOptionTakesItsValueSeparatelyOrAfterAnEqualsSign) {
   EXPECT_TRUE(o.FreeRunning);
 }
 
+TEST(SimOptions, AReplayTakesItsSpeedLoopStartAndCsvFile) {
+  const ParsedOptions parsed =
+      Parse({"--replay", "night.krec", "--speed=2.5", "--loop", "--from", "90", "--csv", "-"});
+  ASSERT_EQ(parsed.Error, "");
+  const SimOptions& o = parsed.Options;
+  EXPECT_EQ(o.ReplayPath, "night.krec");
+  EXPECT_DOUBLE_EQ(o.Speed, 2.5);
+  EXPECT_TRUE(o.Loop);
+  EXPECT_DOUBLE_EQ(o.FromSeconds, 90.0);
+  EXPECT_EQ(o.CsvPath, "-");
+  EXPECT_EQ(Parse({"--info", "night.krec"}).Options.InfoPath, "night.krec");
+}
+
 TEST(SimOptions, HelpIsRecognisedAndTheHelpTextNamesEveryOption) {
   EXPECT_TRUE(Parse({"--help"}).Options.Help);
   EXPECT_TRUE(Parse({"-h"}).Options.Help);
   for (std::string_view option :
-       {"--device", "--baud", "--ch1 ", "--ch1-freq", "--ch1-amp", "--ch1-offset", "--ch2 ",
-        "--ch2-freq", "--ch2-amp", "--ch2-offset", "--free-run", "--log", "--help", "--version"}) {
+       {"--device",     "--baud", "--ch1 ",     "--ch1-freq", "--ch1-amp",
+        "--ch1-offset", "--ch2 ", "--ch2-freq", "--ch2-amp",  "--ch2-offset",
+        "--free-run",   "--log",  "--help",     "--version",  "--replay",
+        "--speed",      "--loop", "--from",     "--csv",      "--info"}) {
     EXPECT_NE(SimHelpText().find(option), std::string_view::npos) << option;
   }
 }
@@ -88,7 +103,7 @@ TEST_P(SimOptionsBad, AreRefusedWithAMessageThatSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SimOptionsBad,
-    ::testing::Values(BadLine{"UnknownOption", {"--speed", "9600"}, "unknown option '--speed'"},
+    ::testing::Values(BadLine{"UnknownOption", {"--rate", "9600"}, "unknown option '--rate'"},
                       BadLine{"StrayArgument", {"pts/3"}, "unknown option 'pts/3'"},
                       BadLine{"MissingValue", {"--ch1-freq"}, "--ch1-freq needs a value"},
                       BadLine{"UnknownShape", {"--ch2", "sinus"}, "not 'sinus'"},
@@ -100,7 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"FractionalBaud", {"--baud=9600.5"}, "--baud needs a whole number"},
                       BadLine{"HugeBaud", {"--baud", "99999999999"}, "--baud needs"},
                       BadLine{"EmptyDevice", {"--device="}, "--device needs a device name"},
-                      BadLine{"EmptyLog", {"--log="}, "--log needs"}),
+                      BadLine{"EmptyLog", {"--log="}, "--log needs"},
+                      BadLine{"EmptyReplay", {"--replay="}, "--replay needs a file name"},
+                      BadLine{"ZeroSpeed", {"--replay", "a", "--speed", "0"}, "above 0, not '0'"},
+                      BadLine{"NegativeFrom", {"--replay", "a", "--from=-1"}, "0 or more"},
+                      BadLine{"CsvWithoutReplay", {"--csv", "out.csv"}, "go with --replay"},
+                      BadLine{"LoopWithoutReplay", {"--loop"}, "go with --replay"},
+                      BadLine{
+                          "InfoAndReplay", {"--info", "a", "--replay", "b"}, "not go together"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

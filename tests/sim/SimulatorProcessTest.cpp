@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "record/RecordWriter.h"
 #include "serial/ControlFrame.h"
 #include "serial/SerialPort.h"
 #include "tests/support/SimulatorChild.h"
@@ -197,6 +199,55 @@ TEST_P(SimulatorProcessFails, WithAClearMessageAndItsExitStatus) {
   EXPECT_NE(error.find(GetParam().Message), std::string::npos) << error;
 }
 
+// A recording of four whole frames 50 ms apart, played back to the program over the line, told
+// about by --info and written out by --csv, each by the real binary.
+TEST_F(SimulatorProcess, PlaysARecordingBackFrameByFrameDescribesItAndExportsIt) {
+  const std::string recording = dir_ + "/r.krec";
+  const std::string csv = dir_ + "/r.csv";
+  std::vector<std::vector<std::uint8_t>> sent;
+  {
+    record::RecordWriter writer;
+    ASSERT_FALSE(writer.Start(recording).has_value());
+    const wire::ControlFrame panel{0xFF, 0xA4, 0x80, 0x82, 0x80, 0x7D, 0x64, 0x64, 0, 0, 0};
+    for (int n = 0; n < 4; ++n) {
+      std::vector<std::uint8_t> samples(500);
+      for (int i = 0; i < 500; ++i) samples[i] = static_cast<std::uint8_t>(1 + (n * 31 + i) % 254);
+      writer.AppendFrame(writer.StartMonotonicNs() + n * 50'000'000, panel, samples.data(),
+                         samples.size());
+      samples.insert(samples.begin(), 0xFF);
+      samples.push_back(0x00);
+      sent.push_back(samples);
+    }
+  }
+  {
+    SimulatorChild sim({"--replay", recording, "--log", logPath_});
+    ASSERT_TRUE(sim.Started());
+    const auto port = sim.FirstLine();
+    ASSERT_TRUE(port.has_value());
+    ProgramSide line(*port);
+    ASSERT_TRUE(line.IsOpen());
+    const ControlFrame control = EncodeControlFrame(PanelSnapshot{});
+    ASSERT_TRUE(line.Write({control.begin(), control.end()}));
+    EXPECT_EQ(line.NextFrames(4), sent);
+    EXPECT_TRUE(FileContainsSoon(logPath_, Hex(control))) << ReadFile(logPath_);
+    EXPECT_EQ(sim.Stop(), 0);
+  }
+  {
+    SimulatorChild info({"--info", recording});
+    EXPECT_EQ(info.FirstLine(), "recording: " + recording);
+    EXPECT_EQ(info.WaitForExit(), 0);
+  }
+  {
+    SimulatorChild exporter({"--replay", recording, "--csv", csv});
+    EXPECT_EQ(exporter.WaitForExit(), 0) << exporter.ErrorText();
+    const std::string text = ReadFile(csv);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7 + 4 * 250);
+    EXPECT_NE(text.find("\n3,0.150000,0.019920,"), std::string::npos);
+  }
+  std::remove(recording.c_str());
+  std::remove(csv.c_str());
+}
+
 TEST_F(SimulatorProcess, VersionNamesTheProgramAndEndsWithZeroWithoutMakingALine) {
   SimulatorChild sim({"--version"});
   ASSERT_TRUE(sim.Started());
@@ -213,6 +264,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--device", "ttyNoSuchPort7"},
                      1,
                      "karu-sim: cannot open /dev/ttyNoSuchPort7"},
+        FailingStart{"NoSuchRecording",
+                     {"--replay", "/nonexistent-dir/r.krec"},
+                     1,
+                     "karu-sim: /nonexistent-dir/r.krec: No such file or directory"},
+        FailingStart{"NotARecording",
+                     {"--info", "/dev/null"},
+                     1,
+                     "karu-sim: /dev/null: too short for a recording's header"},
         FailingStart{"UnwritableLog",
                      {"--log", "/nonexistent-dir/x.log"},
                      1,

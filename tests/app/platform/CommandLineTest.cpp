@@ -26,6 +26,7 @@ struct CommandLineCase {
   bool Help = false;
   bool Version = false;
   std::string Error = "";  ///< expected error text; empty when the line is good
+  std::optional<std::string> RecordFile = std::nullopt;
 };
 
 void PrintTo(const CommandLineCase& row, std::ostream* out) {
@@ -42,6 +43,7 @@ TEST_P(CommandLineTest, ParsesOrNamesTheFault) {
   EXPECT_EQ(parsed.Options.Port, row.Port);
   EXPECT_EQ(parsed.Options.Baud, row.Baud);
   EXPECT_EQ(parsed.Options.SettingsFile, row.SettingsFile);
+  EXPECT_EQ(parsed.Options.RecordFile, row.RecordFile);
   EXPECT_EQ(parsed.Options.Help, row.Help);
   EXPECT_EQ(parsed.Options.Version, row.Version);
 }
@@ -183,6 +185,23 @@ INSTANTIATE_TEST_SUITE_P(
                         false,
                         false,
                         "--settings needs a file name, not ''"},
+        CommandLineCase{"Record",
+                        {"--record", "night.krec", "--settings=a.ini"},
+                        none,
+                        none,
+                        "a.ini",
+                        false,
+                        false,
+                        "",
+                        "night.krec"},
+        CommandLineCase{"EmptyRecord",
+                        {"--record="},
+                        none,
+                        none,
+                        none,
+                        false,
+                        false,
+                        "--record needs a file name, not ''"},
         CommandLineCase{"ValueOnAFlag",
                         {"--help=yes"},
                         none,

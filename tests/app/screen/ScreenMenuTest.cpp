@@ -33,6 +33,8 @@ namespace {
 const QString kSavePicture = QStringLiteral("Save Picture\u2026");
 const QString kCopyPicture = QStringLiteral("Copy Picture");
 const QString kSaveSamples = QStringLiteral("Save Samples\u2026");
+const QString kStartRecording = QStringLiteral("Start Recording\u2026");
+const QString kStopRecording = QStringLiteral("Stop Recording");
 const QString kReconnect = QStringLiteral("Reconnect Automatically");
 const QString kReadouts = QStringLiteral("Readouts");
 const QString kMeasurements = QStringLiteral("Measurements");
@@ -177,8 +179,11 @@ TEST_F(ScreenMenuTest, ARightClickOnTheScreenOpensTheMenuWithItsItems) {
   for (QAction* action : Popup().actions()) {
     if (!action->isSeparator()) texts << action->text();
   }
-  EXPECT_EQ(texts, (QStringList{kSavePicture, kCopyPicture, kSaveSamples, kReconnect, kReadouts,
-                                kMeasurements, kCursors, kCursorsOnCh1, kCursorsOnCh2}));
+  EXPECT_EQ(texts, (QStringList{kSavePicture, kCopyPicture, kSaveSamples, kStartRecording,
+                                kStopRecording, kReconnect, kReadouts, kMeasurements, kCursors,
+                                kCursorsOnCh1, kCursorsOnCh2}));
+  EXPECT_TRUE(Item(kStartRecording)->isEnabled());
+  EXPECT_FALSE(Item(kStopRecording)->isEnabled());
   for (const QString& tick : {kReconnect, kReadouts, kMeasurements, kCursors}) {
     EXPECT_TRUE(Item(tick)->isCheckable());
     EXPECT_FALSE(Item(tick)->isChecked());
@@ -250,6 +255,31 @@ TEST_F(ScreenMenuTest, SaveDialogStartsInPicturesThenInTheFolderLastUsedWithATim
   EXPECT_EQ(asked[1], asked[0]);
   EXPECT_EQ(asked[2], "Save Picture|" + PathIn("shots/karu-20261216-083809.png") + filter);
   EXPECT_TRUE(std::filesystem::exists(folder / "shots/a.png"));
+}
+
+TEST_F(ScreenMenuTest, StartRecordingAsksForAFileInDocumentsThenTheFolderLastUsed) {
+  ShownForm();
+  std::filesystem::create_directories(folder / "night");
+  answer = QString::fromStdString(PathIn("night/a.krec"));
+  Choose(kStartRecording);
+  EXPECT_TRUE(form->ScreenMenu->Recorder().Recording());
+  EXPECT_FALSE(Item(kStartRecording)->isEnabled());
+  EXPECT_TRUE(Item(kStopRecording)->isEnabled());
+  Choose(kStopRecording);
+  EXPECT_FALSE(form->ScreenMenu->Recorder().Recording());
+  EXPECT_TRUE(Item(kStartRecording)->isEnabled());
+  EXPECT_EQ(ReadFile(folder / "night/a.krec").substr(0, 8), "KARUREC\n");
+  answer.clear();
+  Choose(kStartRecording);
+  EXPECT_FALSE(form->ScreenMenu->Recorder().Recording());
+
+  const std::string filter = "|KARU recordings (*.krec)|krec";
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "Start Recording|" + PathIn("Documents/karu-20261216-083809.krec") + filter);
+  EXPECT_EQ(asked[1], "Start Recording|" + PathIn("night/karu-20261216-083809.krec") + filter);
+  form->close();
+  EXPECT_NE(ReadSettings().find("Recording_Folder=" + PathIn("night") + "\n"), std::string::npos);
+  EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(ScreenMenuTest, CopyPicturePutsTheSameImageOnTheClipboard) {
