@@ -30,6 +30,7 @@ constexpr std::array<std::pair<scope::CursorId, const char*>, scope::kCursorCoun
 constexpr std::int32_t kLargestColor = 0xFFFFFF;
 constexpr char kPictureFolder[] = "Picture_Folder";
 constexpr char kSamplesFolder[] = "Samples_Folder";
+constexpr char kRemoteControl[] = "Remote_Control";
 /// No value a user could write: tells a missing key from an empty one.
 constexpr char kAbsent[] = "\x01";
 
@@ -72,6 +73,7 @@ MenuSettings ReadMenuSettings(const SettingsStore& store) {
     settings.CursorColor = static_cast<std::uint32_t>(color);
   settings.PictureFolder = store.ReadString(kSection, kPictureFolder, "");
   settings.SamplesFolder = store.ReadString(kSection, kSamplesFolder, "");
+  settings.RemoteControl = store.ReadBool(kSection, kRemoteControl, false);
   return settings;
 }
 
@@ -89,6 +91,7 @@ void WriteMenuSettings(SettingsStore& store, const MenuSettings& settings) {
                   static_cast<std::int32_t>(defaults.CursorColor));
   WriteStringKey(store, kPictureFolder, settings.PictureFolder);
   WriteStringKey(store, kSamplesFolder, settings.SamplesFolder);
+  WriteBoolKey(store, kRemoteControl, settings.RemoteControl);
 }
 
 }  // namespace app::screen

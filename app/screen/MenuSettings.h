@@ -27,6 +27,7 @@ struct MenuSettings {
   std::uint32_t CursorColor = scope::kDefaultCursorColor;  ///< 0x00BBGGRR, as the "Color" keys
   std::string PictureFolder;                               ///< empty: none yet
   std::string SamplesFolder;
+  bool RemoteControl = false;  ///< "Remote Control": take remote commands on the default port
 };
 
 MenuSettings ReadMenuSettings(const settings::SettingsStore& store);

@@ -33,6 +33,7 @@ namespace {
 const QString kSavePicture = QStringLiteral("Save Picture\u2026");
 const QString kCopyPicture = QStringLiteral("Copy Picture");
 const QString kSaveSamples = QStringLiteral("Save Samples\u2026");
+const QString kRemoteControl = QStringLiteral("Remote Control");
 const QString kReconnect = QStringLiteral("Reconnect Automatically");
 const QString kReadouts = QStringLiteral("Readouts");
 const QString kMeasurements = QStringLiteral("Measurements");
@@ -177,9 +178,10 @@ TEST_F(ScreenMenuTest, ARightClickOnTheScreenOpensTheMenuWithItsItems) {
   for (QAction* action : Popup().actions()) {
     if (!action->isSeparator()) texts << action->text();
   }
-  EXPECT_EQ(texts, (QStringList{kSavePicture, kCopyPicture, kSaveSamples, kReconnect, kReadouts,
-                                kMeasurements, kCursors, kCursorsOnCh1, kCursorsOnCh2}));
-  for (const QString& tick : {kReconnect, kReadouts, kMeasurements, kCursors}) {
+  EXPECT_EQ(texts,
+            (QStringList{kSavePicture, kCopyPicture, kSaveSamples, kReconnect, kReadouts,
+                         kMeasurements, kCursors, kCursorsOnCh1, kCursorsOnCh2, kRemoteControl}));
+  for (const QString& tick : {kReconnect, kReadouts, kMeasurements, kCursors, kRemoteControl}) {
     EXPECT_TRUE(Item(tick)->isCheckable());
     EXPECT_FALSE(Item(tick)->isChecked());
   }
