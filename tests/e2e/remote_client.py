@@ -66,20 +66,33 @@ check(float(step) == 40e-6 and float(volts) == level, f"preamble {points},{step}
 path = os.path.join(scratch, "samples.csv")
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
 subprocess.run(["xdotool", "key", "shift+F10", "Down", "Down", "Down", "Return"], check=True)
-for _ in range(100):
-    names = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Save Samples$"],
+
+
+def dialog():
+    """The Save Samples dialog's window once it is shown, or None."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Save Samples$"],
                            capture_output=True, text=True).stdout.split()
-    if names:
-        break
-    time.sleep(0.1)
-check(names, "the Save Samples dialog did not open")
-subprocess.run(["xdotool", "key", "--window", names[0], "ctrl+a"], check=True)
-subprocess.run(["xdotool", "type", "--window", names[0], path], check=True)
-subprocess.run(["xdotool", "key", "--window", names[0], "Return"], check=True)
-for _ in range(100):
+    return found[-1] if found else None
+
+
+# The dialog's window may still be replaced while Qt shows it: each try finds it again, gives it
+# the keyboard and types the path as a user would (real key events, not ones sent to a window).
+for _ in range(50):
     if os.path.exists(path):
         break
-    time.sleep(0.1)
+    window_id = dialog()
+    if window_id is None:
+        time.sleep(0.1)
+        continue
+    typed = subprocess.run(["xdotool", "windowfocus", "--sync", window_id], capture_output=True)
+    if typed.returncode == 0:
+        subprocess.run(["xdotool", "key", "ctrl+a"], check=True)
+        subprocess.run(["xdotool", "type", "--delay", "1", path], check=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+    for _ in range(20):
+        if os.path.exists(path) or dialog() is None:
+            break
+        time.sleep(0.1)
 check(os.path.exists(path), "Save Samples wrote no file")  # whole once there: written by a rename
 
 with open(path, newline="") as f:
