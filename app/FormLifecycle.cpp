@@ -6,10 +6,12 @@
 #include <QWindow>
 
 #include "app/KARUmain.h"
+#include "app/WindowRemotePanel.h"
 #include "app/platform/CommandLine.h"
 #include "app/platform/ExceptionDisplay.h"
 #include "app/platform/PlatformHooks.h"
 #include "app/platform/SettingsFileName.h"
+#include "app/remote/RemoteServer.h"
 #include "app/screen/ScreenMenu.h"
 #include "settings/WindowPlacement.h"
 
@@ -42,6 +44,8 @@ TForm1::TForm1(const CommandLine& commandLine) : QWidget(nullptr), commandLine_(
   ConnectInstrument();
   ScreenMenu = new screen::ScreenMenu(*this, *Image1, Instrument, *this, *this);
   ScreenMenu->SetTriggerLevelControl(triggerLevelSlider_);
+  connect(ScreenMenu, &screen::ScreenMenu::RemoteControlChanged, this,
+          [this] { RunGuarded([this] { UpdateRemoteControl(); }); });
   Timer1->start();  // armed from construction; ticks come only through the event loop
   moveEndTimer_.setSingleShot(true);
   moveEndTimer_.setInterval(kMoveSettleMs);
@@ -62,6 +66,8 @@ TForm1::TForm1(const CommandLine& commandLine) : QWidget(nullptr), commandLine_(
 }
 
 TForm1::~TForm1() {
+  delete RemoteServer;  // its clients go before the panel they drive
+  RemoteServer = nullptr;
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -74,6 +80,7 @@ void TForm1::FormCreate(QObject*) {
   OpenPort(false);
   ApplyColors();
   ClearScreen();
+  UpdateRemoteControl();
   Ready = true;
   if (commandLine_.RecordFile) {
     ScreenMenu->Recorder().Start(QString::fromStdString(*commandLine_.RecordFile));

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,10 @@ namespace app {
 namespace screen {
 class ScreenMenu;
 }  // namespace screen
+namespace remote {
+class RemoteServer;
+}  // namespace remote
+class WindowRemotePanel;
 
 class TForm1 : public QWidget, public instrument::PanelView, private screen::ScreenRedraw {
   Q_OBJECT
@@ -62,6 +67,9 @@ class TForm1 : public QWidget, public instrument::PanelView, private screen::Scr
   void OpenPort(bool report);
   void ComboBox1Change(QObject* Sender);
   void CB_Br1Change(QObject* Sender);
+  /// Reopens the port as an entry in the two boxes does, but with no box: whether it opened, and
+  /// why not into `why`.
+  bool OpenPortFromRemote(const std::string& name, const std::string& baud, std::string& why);
 
   // Device protocol and acquisition cycle: the instrument runs them.
   void SendControlFrame() { Instrument.SendControlFrame(); }
@@ -89,6 +97,13 @@ class TForm1 : public QWidget, public instrument::PanelView, private screen::Scr
   void PB_COL_SCREENClick(QObject* Sender);
   void PB_COL_GRIDClick(QObject* Sender);
   void PB_COL_DEFClick(QObject* Sender);
+  /// The panel's lists, sliders and boxes as a first run sets them, each through its control as a
+  /// user's change; colours, port and window stay.
+  void ResetPanelToDefaults();
+
+  // Remote control.
+  /// Listens when --remote or the menu's tick asks for it, else stops; a port in use is told once.
+  void UpdateRemoteControl();
 
   // The controls, in creation order.
   panel::Panel* PanelBezel;
@@ -200,6 +215,8 @@ class TForm1 : public QWidget, public instrument::PanelView, private screen::Scr
   std::uint32_t ColorGrid = 0;
   /// The screen's context menu and its extras; a child of the window.
   screen::ScreenMenu* ScreenMenu = nullptr;
+  /// The remote control's server, made when first asked for; a child of the window.
+  remote::RemoteServer* RemoteServer = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -218,6 +235,8 @@ class TForm1 : public QWidget, public instrument::PanelView, private screen::Scr
   /// Has the window draw and light what the instrument tells of.
   void ConnectInstrument();
   screen::ScreenInks Inks() const;
+  /// OpenPort's open and status line, without its box.
+  bool OpenPortWithoutBox();
 
   void BuildFrontPanel();
   void BuildSetupPanel();
@@ -265,6 +284,7 @@ class TForm1 : public QWidget, public instrument::PanelView, private screen::Scr
   };
 
   platform::CommandLine commandLine_;
+  std::unique_ptr<WindowRemotePanel> remotePanel_;
   scope::CachedGrid grid_;
   ClearedPicture lastClear_;
   bool centreOnFirstShow_ = false;

@@ -139,4 +139,18 @@ void TForm1::SaveSettings(const std::string& fileName, bool WithPort) {
   store.Commit();  // every write above reaches the file here, in one replace
 }
 
+void TForm1::ResetPanelToDefaults() {
+  const auto controls = PanelControls(*this);
+  for (std::size_t i = 0; i < kControlKeys.size(); ++i) {
+    const int value = ControlDefaultValue(kControlKeys[i], controls[i]);
+    if (controls[i].list) {
+      controls[i].list->Pick(value);
+    } else {
+      controls[i].bar->setValue(value);  // as a user's move: its handlers run
+    }
+  }
+  for (panel::CheckBox* box : {CB_ACC1, CB_ACC2, CB_HOLD, CB_PILE, CB_HX5}) box->setChecked(false);
+  TB_HX5->setValue(TB_HX5->minimum());
+}
+
 }  // namespace app

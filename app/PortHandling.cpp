@@ -16,6 +16,7 @@ using app::platform::Platform;
 using serial::LeadingDecimal;
 using serial::ListSerialPortNames;
 using serial::PortFailureLine;
+using serial::PortFailureText;
 using serial::PortNameOfDevicePath;
 using serial::PortNameOfEntry;
 using serial::PortStatusText;
@@ -58,6 +59,15 @@ void TForm1::ListPorts(EditCombo* box) {
 }
 
 void TForm1::OpenPort(bool report) {
+  const bool ok = OpenPortWithoutBox();
+  if (!ok) report = true;  // a failure is always reported
+  if (report) {
+    Platform().Beep();
+    Platform().ShowMessage(QString::fromUtf8(ok ? kPortOk : kPortNg));
+  }
+}
+
+bool TForm1::OpenPortWithoutBox() {
   const bool ok = Instrument.OpenPort(StdText(ComboBox1->Text()), StdText(CB_Br1->Text()));
   const SerialPort& port = Instrument.Port();
   if (!ok) {
@@ -66,14 +76,23 @@ void TForm1::OpenPort(bool report) {
         PortFailureLine(port.DevicePath.c_str(), port.LastFailure(), port.BaudRate);
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
-    report = true;  // a failure is always reported
   }
   // The status line names this port now, even where its state is the same as the last one's.
   L_PORT_STATUS->setText(QString::fromStdString(PortStatusText(port, Instrument.Receiving())));
-  if (report) {
-    Platform().Beep();
-    Platform().ShowMessage(QString::fromUtf8(ok ? kPortOk : kPortNg));
-  }
+  return ok;
+}
+
+// As an entry taken in the boxes, but the answer goes back instead of into a box: NG with why.
+bool TForm1::OpenPortFromRemote(const std::string& name, const std::string& baud,
+                                std::string& why) {
+  ComboBox1->SetText(QString::fromStdString(name));
+  CB_Br1->SetText(QString::fromStdString(baud));
+  bool ok = true;
+  if (!BoxesNameThePortInUse(Instrument.Port(), *ComboBox1, *CB_Br1)) ok = OpenPortWithoutBox();
+  const SerialPort& port = Instrument.Port();
+  if (!ok) why = PortFailureText(port.DevicePath.c_str(), port.LastFailure(), port.BaudRate);
+  ShowPortInUse(port, *ComboBox1, *CB_Br1);
+  return ok;
 }
 
 // A taken entry of either box: reopen once with its report, unless it names the port in use.

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What KARU costs a user while it runs: the real karu under its own Xvfb, against karu-sim on a
-# pseudo-terminal, in six situations. For each it reads the CPU time of karu and of the X server
+# pseudo-terminal, in seven situations. For each it reads the CPU time of karu and of the X server
 # from /proc over a measuring window and prints both as a share of one core. The sixth situation
 # is the second with a recording running, so the two lines side by side give the recording's cost.
+# The seventh is the second with a remote client flooding the socket.
 # Usage: system_bench.sh path/to/karu path/to/karu-sim [--seconds N] [--windows N] [--only LIST]
 #                        [--floor PROGRAM] [--reads]
 #   --seconds N      length of each measuring window (default 20)
 #   --windows N      N windows back to back in each situation; the lowest is printed, since other
 #                    load on the machine can only add (default 1)
-#   --only LIST      only the situations numbered in LIST, as "1,3" (1 to 6, in the order printed)
+#   --only LIST      only the situations numbered in LIST, as "1,3" (1 to 7, in the order printed)
 #   --floor PROGRAM  also measure PROGRAM, an empty window with a 20 ms timer, as the floor that
 #                    any program waking every 20 ms pays on this machine
 #   --reads          afterwards, count karu's read calls per 20 ms tick with strace (5 s a
@@ -24,7 +25,7 @@ shift 2
 seconds=20
 windows=1
 floor=""
-only=1,2,3,4,5,6
+only=1,2,3,4,5,6,7
 count_reads=0
 while [ $# -gt 0 ]; do
   case $1 in
@@ -41,7 +42,7 @@ while [ $# -gt 0 ]; do
     *) echo "system_bench: unknown option '$1'" >&2; usage >&2; exit 2 ;;
   esac
 done
-[[ $only =~ ^[1-6](,[1-6])*$ ]] || { echo "system_bench: --only needs numbers 1 to 6, as 1,3" >&2; exit 2; }
+[[ $only =~ ^[1-7](,[1-7])*$ ]] || { echo "system_bench: --only needs numbers 1 to 7, as 1,3" >&2; exit 2; }
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "system_bench: --seconds needs a whole number above 0" >&2; exit 2; }
 [[ $windows =~ ^[1-9][0-9]*$ ]] || { echo "system_bench: --windows needs a whole number above 0" >&2; exit 2; }
 [ -z "$floor" ] || [ -x "$floor" ] || { echo "system_bench: --floor needs a program" >&2; exit 2; }
@@ -245,6 +246,38 @@ if wanted 6; then
   await_window
   measure 'streaming, time base "500 uS", recording'
   [ -s "$work/bench.krec" ] || fail "the recording stayed empty"
+  stop "$karu_pid"
+  stop "$sim_pid"
+fi
+
+# Streaming while a remote client floods the socket with garbage and over-long lines, and another
+# asks for waveforms it never reads.
+if wanted 7; then
+  start_simulator --free-run
+  remote_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  start_karu "$port" 0 0 --remote "$remote_port"
+  await_window
+  python3 - "$remote_port" >"$work/flood.log" 2>&1 <<'PY' &
+import os, socket, sys, time
+port = int(sys.argv[1])
+for _ in range(100):
+    try:
+        flood = socket.create_connection(("127.0.0.1", port))
+        break
+    except OSError:
+        time.sleep(0.1)
+silent = socket.create_connection(("127.0.0.1", port))
+silent.setblocking(False)
+try:
+    while True:
+        silent.send(b"WAV:DATA? CH1\n" * 100)
+except BlockingIOError:
+    pass
+while True:
+    flood.sendall(os.urandom(8192) + b"A" * 8192 + b"\n")
+PY
+  pids+=($!)
+  measure 'streaming "500 uS", remote client flooding'
   stop "$karu_pid"
   stop "$sim_pid"
 fi

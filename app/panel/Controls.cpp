@@ -123,6 +123,11 @@ void DropDownList::SetItemIndex(int index) {
   setCurrentIndex(index >= 0 && index < count() ? index : -1);
 }
 
+void DropDownList::Pick(int index) {
+  setCurrentIndex(index);
+  emit activated(currentIndex());
+}
+
 EditCombo::EditCombo(QWidget* parent, const QString& text, const QStringList& items)
     : QComboBox(parent) {
   setEditable(true);

@@ -57,6 +57,8 @@ class DropDownList : public QComboBox {
   int ItemIndex() const { return currentIndex(); }
   /// Any value is taken; one outside the list leaves nothing selected (index -1). No Change.
   void SetItemIndex(int index);
+  /// Selects an item of the list as a user's pick does: Change fires.
+  void Pick(int index);
   QString Text() const { return currentText(); }
  signals:
   void Change();

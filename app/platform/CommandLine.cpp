@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/platform/CommandLine.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <cstdint>
+#include <vector>
 
 #include "cli/OptionReader.h"
 #include "serial/PortName.h"
@@ -15,11 +18,12 @@ namespace app::platform {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: karu [--port NAME] [--baud N] [--settings FILE] [--record FILE] [-h|--help] "
-    "[--version]\n";
+    "Usage: karu [--port NAME] [--baud N] [--settings FILE] [--record FILE]\n"
+    "            [--remote [PORT]] [--remote-bind ADDR] [-h|--help] [--version]\n";
 
 constexpr std::string_view kHelp =
-    R"(Usage: karu [--port NAME] [--baud N] [--settings FILE] [--record FILE] [-h|--help] [--version]
+    R"(Usage: karu [--port NAME] [--baud N] [--settings FILE] [--record FILE]
+            [--remote [PORT]] [--remote-bind ADDR] [-h|--help] [--version]
 KARU, the front panel and screen of a two-channel digital oscilloscope whose
 acquisition device sits on a serial port.
 
@@ -30,6 +34,10 @@ acquisition device sits on a serial port.
   --settings FILE   settings file to read at start and write at close
   --record FILE     record every frame into FILE from the start (replaced if
                     it exists), as "Start Recording..." in the screen's menu
+  --remote [PORT]   take remote commands (SCPI) on TCP PORT (default 5025)
+  --remote-bind ADDR
+                    listen for remote commands on the numeric address ADDR
+                    instead of 127.0.0.1: anyone who reaches it controls the panel
   -h, --help        show this help and exit
   --version         show the version and exit
 
@@ -50,6 +58,9 @@ constexpr std::string_view kLicence =
     "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
+
+constexpr std::string_view kDefaultRemotePortText = "5025";
+static_assert(kDefaultRemotePort == 5025, "the text above names the default port");
 
 bool HasControlCharacter(std::string_view text) {
   for (const char c : text) {
@@ -79,6 +90,25 @@ std::string ApplyOption(CommandLine& options, std::string_view name, std::string
     options.Baud = std::to_string(baud);  // "057600" is saved as "57600"
     return {};
   }
+  if (name == "--remote") {
+    std::uint16_t port = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+    if (value.empty() || ec != std::errc{} || end != value.data() + value.size() || port == 0) {
+      return "--remote needs a TCP port from 1 to 65535, not " + cli::Quoted(value);
+    }
+    options.RemotePort = port;
+    return {};
+  }
+  if (name == "--remote-bind") {
+    const std::string address(value);
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET, address.c_str(), bytes) != 1 &&
+        inet_pton(AF_INET6, address.c_str(), bytes) != 1) {
+      return "--remote-bind needs a numeric IPv4 or IPv6 address, not " + cli::Quoted(value);
+    }
+    options.RemoteBind = address;
+    return {};
+  }
   if (value.empty() || HasControlCharacter(value)) {
     return std::string(name) + " needs a file name, not " + cli::Quoted(value);
   }
@@ -87,12 +117,27 @@ std::string ApplyOption(CommandLine& options, std::string_view name, std::string
 }
 
 bool TakesValue(std::string_view name) {
-  return name == "--port" || name == "--baud" || name == "--settings" || name == "--record";
+  return name == "--port" || name == "--baud" || name == "--settings" || name == "--record" ||
+         name == "--remote" ||
+         name == "--remote-bind";
+}
+
+/// Whether an argument is a port number given to --remote, as it may be: digits only.
+bool IsPortNumber(std::string_view arg) {
+  return !arg.empty() && arg.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> given) {
+  // --remote's port is optional: a bare --remote, not followed by a number, gets the default.
+  std::vector<std::string_view> args;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    args.push_back(given[i]);
+    if (given[i] == "--remote" && (i + 1 >= given.size() || !IsPortNumber(given[i + 1]))) {
+      args.push_back(kDefaultRemotePortText);
+    }
+  }
   ParsedCommandLine parsed;
   CommandLine& options = parsed.Options;
   const cli::OptionHandlers handlers{

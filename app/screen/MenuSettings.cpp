@@ -31,6 +31,7 @@ constexpr std::int32_t kLargestColor = 0xFFFFFF;
 constexpr char kPictureFolder[] = "Picture_Folder";
 constexpr char kSamplesFolder[] = "Samples_Folder";
 constexpr char kRecordingFolder[] = "Recording_Folder";
+constexpr char kRemoteControl[] = "Remote_Control";
 /// No value a user could write: tells a missing key from an empty one.
 constexpr char kAbsent[] = "\x01";
 
@@ -74,6 +75,7 @@ MenuSettings ReadMenuSettings(const SettingsStore& store) {
   settings.PictureFolder = store.ReadString(kSection, kPictureFolder, "");
   settings.SamplesFolder = store.ReadString(kSection, kSamplesFolder, "");
   settings.RecordingFolder = store.ReadString(kSection, kRecordingFolder, "");
+  settings.RemoteControl = store.ReadBool(kSection, kRemoteControl, false);
   return settings;
 }
 
@@ -92,6 +94,7 @@ void WriteMenuSettings(SettingsStore& store, const MenuSettings& settings) {
   WriteStringKey(store, kPictureFolder, settings.PictureFolder);
   WriteStringKey(store, kSamplesFolder, settings.SamplesFolder);
   WriteStringKey(store, kRecordingFolder, settings.RecordingFolder);
+  WriteBoolKey(store, kRemoteControl, settings.RemoteControl);
 }
 
 }  // namespace app::screen

@@ -28,6 +28,7 @@ struct MenuSettings {
   std::string PictureFolder;                               ///< empty: none yet
   std::string SamplesFolder;
   std::string RecordingFolder;
+  bool RemoteControl = false;  ///< "Remote Control": take remote commands on the default port
 };
 
 MenuSettings ReadMenuSettings(const settings::SettingsStore& store);

@@ -38,6 +38,7 @@ const QString kReconnect = QStringLiteral("Reconnect Automatically");
 const QString kReadouts = QStringLiteral("Readouts");
 const QString kMeasurements = QStringLiteral("Measurements");
 const QString kCursors = QStringLiteral("Cursors");
+const QString kRemoteControl = QStringLiteral("Remote Control");
 const QString kCursorChannels[2] = {QStringLiteral("Cursors on CH1"),
                                     QStringLiteral("Cursors on CH2")};
 
@@ -86,6 +87,8 @@ ScreenMenu::ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& in
             [this, channel] { RunGuarded([&] { SetCursorChannel(channel); }); });
   }
   cursorChannel_[0]->setChecked(true);
+  menu_.addSeparator();
+  remoteTick_ = AddTick(kRemoteControl, &ScreenMenu::SetRemoteControl);
   connect(&cursors_, &ScreenCursors::Moved, this,
           [this] { settings_.CursorPositions = cursors_.Positions(); });
 
@@ -117,14 +120,15 @@ QAction* ScreenMenu::AddTick(const QString& text, void (ScreenMenu::*handler)(bo
 void ScreenMenu::Apply(const MenuSettings& settings) {
   settings_ = settings;
   // Set without their handlers: start-up draws the screen itself a little later.
-  QAction* const ticks[] = {reconnectTick_, readoutsTick_,     measurementsTick_,
-                            cursorsTick_,   cursorChannel_[0], cursorChannel_[1]};
+  QAction* const ticks[] = {reconnectTick_,    readoutsTick_,     measurementsTick_, cursorsTick_,
+                            cursorChannel_[0], cursorChannel_[1], remoteTick_};
   for (QAction* tick : ticks) tick->blockSignals(true);
   reconnectTick_->setChecked(settings.ReconnectAutomatically);
   readoutsTick_->setChecked(settings.Readouts);
   measurementsTick_->setChecked(settings.Measurements);
   cursorsTick_->setChecked(settings.Cursors);
   cursorChannel_[settings.CursorChannel == 1 ? 1 : 0]->setChecked(true);
+  remoteTick_->setChecked(settings.RemoteControl);
   for (QAction* tick : ticks) tick->blockSignals(false);
   instrument_.SetReconnect(settings.ReconnectAutomatically);
   overlay_.SetReadouts(settings.Readouts);
@@ -234,6 +238,17 @@ void ScreenMenu::SetCursorChannel(int channel) {
   cursors_.SetChannel(settings_.CursorChannel);
   cursorChannel_[settings_.CursorChannel]->setChecked(true);
   if (cursors_.Shown()) cursors_.Redraw();
+}
+
+void ScreenMenu::SetRemoteControl(bool on) {
+  settings_.RemoteControl = on;
+  emit RemoteControlChanged(on);
+}
+
+void ScreenMenu::SetRemoteClients(int count) {
+  if (count == overlay_.RemoteClients()) return;
+  overlay_.SetRemoteClients(count);
+  if (redraw_.ScreenReady()) overlay_.Redraw();
 }
 
 }  // namespace app::screen

@@ -56,6 +56,10 @@ class ScreenMenu : public QObject {
   void SetCursors(bool on);
   /// "Cursors on CH1", "Cursors on CH2": 0 or 1.
   void SetCursorChannel(int channel);
+  /// "Remote Control": the window starts or stops the server on RemoteControlChanged.
+  void SetRemoteControl(bool on);
+  /// The clients of the remote control now connected; a mark on the screen tells of them.
+  void SetRemoteClients(int count);
 
   /// The trigger level slider that dragging the trigger mark moves.
   void SetTriggerLevelControl(TriggerLevelControl& control) {
@@ -74,8 +78,12 @@ class ScreenMenu : public QObject {
   }
   /// Whether anything is ticked that draws over the screen.
   bool DrawsOverlay() const {
-    return overlay_.Readouts() || overlay_.Measurements() || cursors_.Draws();
+    return overlay_.Readouts() || overlay_.Measurements() || cursors_.Draws() ||
+           overlay_.RemoteClients() > 0;
   }
+
+ signals:
+  void RemoteControlChanged(bool on);
 
  private:
   QAction* AddItem(const QString& text, void (ScreenMenu::*handler)());
@@ -99,6 +107,7 @@ class ScreenMenu : public QObject {
   QAction* measurementsTick_;
   QAction* cursorsTick_;
   QAction* cursorChannel_[2];
+  QAction* remoteTick_;
   MenuSettings settings_;
   ScreenOverlay overlay_;
   ScreenCursors cursors_;

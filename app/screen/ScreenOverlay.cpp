@@ -5,6 +5,8 @@
 #include "app/instrument/ScopeInstrument.h"
 #include "app/platform/ExceptionDisplay.h"
 #include "app/screen/ScreenImage.h"
+#include "scope/CornerMark.h"
+#include "scope/FixedText.h"
 #include "scope/Measurements.h"
 #include "wire/TriggerModes.h"
 
@@ -76,9 +78,16 @@ void ScreenOverlay::MakeReadoutTexts(ReadoutTexts& texts) {
 
 void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks) {
   lastDrawHadTraces_ = traces;
-  if (!readouts_ && !measurements_) return;
+  if (!readouts_ && !measurements_ && remoteClients_ == 0) return;
   ScreenPicture& picture = image->Picture();
   const std::uint32_t screen = inks.Screen;
+  if (remoteClients_ > 0) {
+    scope::FixedText mark("REM ");
+    // The server takes fewer than ten clients: one digit.
+    mark.Append(static_cast<char>('0' + (remoteClients_ < 9 ? remoteClients_ : 9)));
+    scope::RenderCornerMark(picture, mark.View(), scope::kRemoteMarkRow, readouts_,
+                            ReadableTextColor(screen, inks.Body), screen);
+  }
 
   if (measurements_) {
     constexpr double kSecondsPerMicrosecond = 1e-6;

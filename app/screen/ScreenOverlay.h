@@ -34,6 +34,9 @@ class ScreenOverlay : public QObject {
   void SetMeasurements(bool on);
   bool Readouts() const { return readouts_; }
   bool Measurements() const { return measurements_; }
+  /// Remote clients connected: "REM n" at the top right while there is any.
+  void SetRemoteClients(int count) { remoteClients_ = count; }
+  int RemoteClients() const { return remoteClients_; }
 
   /// Draws what is ticked over the picture just drawn. `traces` tells whether the screen was
   /// redrawn with its traces (RefreshScreen) or cleared (ClearScreen), so that a change of the
@@ -51,6 +54,7 @@ class ScreenOverlay : public QObject {
   ScreenRedraw& screen_;
   bool readouts_ = false;
   bool measurements_ = false;
+  int remoteClients_ = 0;
   bool lastDrawHadTraces_ = false;
   bool singleTaken_ = false;  ///< SINGLE has taken a frame since it was armed
   std::chrono::steady_clock::time_point silentSince_{};

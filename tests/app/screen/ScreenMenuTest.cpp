@@ -35,6 +35,7 @@ const QString kCopyPicture = QStringLiteral("Copy Picture");
 const QString kSaveSamples = QStringLiteral("Save Samples\u2026");
 const QString kStartRecording = QStringLiteral("Start Recording\u2026");
 const QString kStopRecording = QStringLiteral("Stop Recording");
+const QString kRemoteControl = QStringLiteral("Remote Control");
 const QString kReconnect = QStringLiteral("Reconnect Automatically");
 const QString kReadouts = QStringLiteral("Readouts");
 const QString kMeasurements = QStringLiteral("Measurements");
@@ -181,10 +182,10 @@ TEST_F(ScreenMenuTest, ARightClickOnTheScreenOpensTheMenuWithItsItems) {
   }
   EXPECT_EQ(texts, (QStringList{kSavePicture, kCopyPicture, kSaveSamples, kStartRecording,
                                 kStopRecording, kReconnect, kReadouts, kMeasurements, kCursors,
-                                kCursorsOnCh1, kCursorsOnCh2}));
+                                kCursorsOnCh1, kCursorsOnCh2, kRemoteControl}));
   EXPECT_TRUE(Item(kStartRecording)->isEnabled());
   EXPECT_FALSE(Item(kStopRecording)->isEnabled());
-  for (const QString& tick : {kReconnect, kReadouts, kMeasurements, kCursors}) {
+  for (const QString& tick : {kReconnect, kReadouts, kMeasurements, kCursors, kRemoteControl}) {
     EXPECT_TRUE(Item(tick)->isCheckable());
     EXPECT_FALSE(Item(tick)->isChecked());
   }

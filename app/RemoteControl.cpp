@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The remote control on the window's side: the server started and stopped by --remote and the
+// menu's tick, and the panel it drives, read and measured through the window's own controls.
+
+#include <QHostAddress>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/KARUmain.h"
+#include "app/WindowRemotePanel.h"
+#include "app/instrument/PanelView.h"
+#include "app/remote/RemoteServer.h"
+#include "app/screen/ScreenMenu.h"
+#include "scope/Measurements.h"
+#include "scope/PanelScale.h"
+#include "scope/Readouts.h"
+
+using app::instrument::ReadScopePanel;
+using app::panel::CheckBox;
+using app::panel::DropDownList;
+using app::panel::TrackBar;
+using ::remote::ChannelReadings;
+using ::remote::ChannelWaveform;
+using ::remote::PanelList;
+using ::remote::PanelSlider;
+using ::remote::PanelTick;
+using ::remote::PortReport;
+
+namespace app {
+
+namespace {
+
+constexpr double kSecondsPerMicrosecond = 1e-6;
+
+DropDownList* ListOf(TForm1& form, PanelList list) {
+  switch (list) {
+    case PanelList::TimeBase:
+      return form.CB_TMDIV;
+    case PanelList::Range1:
+      return form.CB_RNG1;
+    case PanelList::Range2:
+      return form.CB_RNG2;
+    case PanelList::TriggerSource:
+      return form.CB_TRG_CH;
+    case PanelList::TriggerSlope:
+      return form.CB_TRG_EG;
+    case PanelList::TriggerMode:
+      return form.CB_TRG_MD;
+    case PanelList::VMode:
+      break;
+  }
+  return form.CB_VMODE;
+}
+
+TrackBar* SliderOf(TForm1& form, PanelSlider slider) {
+  switch (slider) {
+    case PanelSlider::Position1:
+      return form.TB_OFS1;
+    case PanelSlider::Position2:
+      return form.TB_OFS2;
+    case PanelSlider::Gain1:
+      return form.TB_GAIN1;
+    case PanelSlider::Gain2:
+      return form.TB_GAIN2;
+    case PanelSlider::TriggerLevel:
+      break;
+  }
+  return form.TB_TRGL;
+}
+
+CheckBox* TickOf(TForm1& form, PanelTick tick) {
+  switch (tick) {
+    case PanelTick::Ac1:
+      return form.CB_ACC1;
+    case PanelTick::Ac2:
+      return form.CB_ACC2;
+    case PanelTick::Hold:
+      return form.CB_HOLD;
+    case PanelTick::Pile:
+      return form.CB_PILE;
+    case PanelTick::Magnifier:
+      break;
+  }
+  return form.CB_HX5;
+}
+
+const scope::ChannelBuffer& BufferOf(const scope::SampleStore& samples, int channel) {
+  return channel == 1 ? samples.Ch2 : samples.Ch1;
+}
+
+}  // namespace
+
+int WindowRemotePanel::ListIndex(PanelList list) const {
+  return ListOf(form_, list)->ItemIndex();
+}
+
+void WindowRemotePanel::SelectListItem(PanelList list, int index) {
+  ListOf(form_, list)->Pick(index);
+}
+
+int WindowRemotePanel::SliderPosition(PanelSlider slider) const {
+  return SliderOf(form_, slider)->Position();
+}
+
+int WindowRemotePanel::SliderMinimum(PanelSlider slider) const {
+  return SliderOf(form_, slider)->minimum();
+}
+
+int WindowRemotePanel::SliderMaximum(PanelSlider slider) const {
+  return SliderOf(form_, slider)->maximum();
+}
+
+void WindowRemotePanel::MoveSlider(PanelSlider slider, int position) {
+  SliderOf(form_, slider)->setValue(position);  // as a user's move: Change fires
+}
+
+bool WindowRemotePanel::Ticked(PanelTick tick) const {
+  return TickOf(form_, tick)->Checked();
+}
+
+void WindowRemotePanel::SetTick(PanelTick tick, bool on) {
+  TickOf(form_, tick)->setChecked(on);  // Click fires when the tick changes
+}
+
+void WindowRemotePanel::ResetPanel() {
+  form_.ResetPanelToDefaults();
+}
+
+// As the screen's measurements take them: the part the magnifier shows, on the readouts' scale.
+ChannelReadings WindowRemotePanel::Measure(int channel) const {
+  const scope::ScopePanel panel = ReadScopePanel(form_);
+  const scope::SlotSpan span =
+      panel.Magnify ? scope::MagnifiedSpan(panel.MagnifyStart) : scope::SlotSpan{};
+  const scope::ChannelMeasurement measured =
+      scope::MeasureChannel(BufferOf(form_.Instrument.Samples(), channel), span);
+  const double voltsPerLevel = scope::VoltsPerLevel(panel.Ch[channel == 1 ? 1 : 0]);
+  const double secondsPerSample =
+      scope::MicrosecondsPerSample(panel.TimeBaseIndex) * kSecondsPerMicrosecond;
+  ChannelReadings readings;
+  if (measured.Count > 0 && voltsPerLevel > 0) {
+    readings.Vpp = {true, (measured.MaxLevel - measured.MinLevel) * voltsPerLevel};
+    readings.Max = {true, measured.MaxLevel * voltsPerLevel};
+    readings.Min = {true, measured.MinLevel * voltsPerLevel};
+    readings.Mean = {true, measured.MeanLevel * voltsPerLevel};
+  }
+  if (measured.PeriodSamples > 0 && secondsPerSample > 0) {
+    const double period = measured.PeriodSamples * secondsPerSample;
+    readings.Period = {true, period};
+    readings.Frequency = {true, 1.0 / period};
+  }
+  return readings;
+}
+
+// The slots the screen draws and Save Samples writes: those before the one last written.
+ChannelWaveform WindowRemotePanel::Waveform(int channel) const {
+  const scope::ScopePanel panel = ReadScopePanel(form_);
+  const scope::ChannelBuffer& buffer = BufferOf(form_.Instrument.Samples(), channel);
+  ChannelWaveform waveform;
+  const int count = std::clamp(buffer.LastIndex, 0, scope::kSlotsPerChannel);
+  waveform.Levels.reserve(static_cast<std::size_t>(count));
+  for (int slot = 0; slot < count; ++slot) {
+    waveform.Levels.push_back(
+        static_cast<std::int8_t>(std::clamp(buffer.Samples[slot], -128, 127)));
+  }
+  waveform.VoltsPerLevel = scope::VoltsPerLevel(panel.Ch[channel == 1 ? 1 : 0]);
+  waveform.SecondsPerSample =
+      scope::MicrosecondsPerSample(panel.TimeBaseIndex) * kSecondsPerMicrosecond;
+  return waveform;
+}
+
+std::string WindowRemotePanel::LineState() const {
+  const scope::ScopePanel panel = ReadScopePanel(form_);
+  scope::ReadoutTexts texts;
+  scope::MakeReadouts(panel, scope::TriggerState::Waiting, form_.Instrument.Line(), texts);
+  return std::string(texts.Line.View());
+}
+
+std::string WindowRemotePanel::PortName() const {
+  return form_.ComboBox1->Text().toStdString();
+}
+
+std::string WindowRemotePanel::Baud() const {
+  return form_.CB_Br1->Text().toStdString();
+}
+
+PortReport WindowRemotePanel::OpenPort(const std::string& name, const std::string& baud) {
+  PortReport report;
+  report.Ok = form_.OpenPortFromRemote(name, baud, report.Why);
+  return report;
+}
+
+void TForm1::UpdateRemoteControl() {
+  const bool wanted = commandLine_.RemotePort.has_value() || ScreenMenu->Settings().RemoteControl;
+  if (!wanted) {
+    if (RemoteServer) RemoteServer->Stop();
+    return;
+  }
+  if (RemoteServer && RemoteServer->Listening()) return;
+  if (!RemoteServer) {
+    remotePanel_ = std::make_unique<WindowRemotePanel>(*this);
+    RemoteServer = new remote::RemoteServer(*remotePanel_, "KARU,KARU,0," KARU_VERSION, this);
+    connect(RemoteServer, &remote::RemoteServer::ClientsChanged, ScreenMenu,
+            &screen::ScreenMenu::SetRemoteClients);
+    connect(&Instrument, &instrument::ScopeInstrument::FrameCompleted, RemoteServer,
+            &remote::RemoteServer::FrameTaken);
+  }
+  const quint16 port = commandLine_.RemotePort.value_or(platform::kDefaultRemotePort);
+  const QHostAddress address = commandLine_.RemoteBind
+                                   ? QHostAddress(QString::fromStdString(*commandLine_.RemoteBind))
+                                   : QHostAddress(QHostAddress::LocalHost);
+  const QString why = RemoteServer->Listen(address, port);
+  if (!why.isEmpty()) {
+    std::fprintf(stderr,
+                 "karu: remote control: cannot listen on %s port %u (%s); running without it\n",
+                 address.toString().toUtf8().constData(), static_cast<unsigned>(port),
+                 why.toUtf8().constData());
+    std::fflush(stderr);
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/remote/RemoteServer.h"
+
+#include <QTcpSocket>
+#include <algorithm>
+
+namespace app::remote {
+
+struct RemoteServer::Client {
+  Client(QTcpSocket* s, ::remote::RemotePanel& panel, const std::string& identity)
+      : socket(s), session(panel, identity) {}
+  QTcpSocket* socket;  ///< owned by the server object until Drop
+  ::remote::ClientSession session;
+  QTimer waitTimer;
+};
+
+RemoteServer::RemoteServer(::remote::RemotePanel& panel, std::string identity, QObject* parent)
+    : QObject(parent), panel_(panel), identity_(std::move(identity)) {
+  connect(&server_, &QTcpServer::newConnection, this, &RemoteServer::Accept);
+}
+
+RemoteServer::~RemoteServer() {
+  Stop();
+}
+
+QString RemoteServer::Listen(const QHostAddress& address, quint16 port) {
+  if (server_.isListening()) server_.close();
+  server_.setMaxPendingConnections(kMaxClients);
+  if (server_.listen(address, port)) return {};
+  return server_.errorString();
+}
+
+void RemoteServer::Stop() {
+  server_.close();
+  const bool hadClients = !clients_.empty();
+  for (auto& client : clients_) {
+    client->socket->disconnect(this);
+    client->socket->abort();
+    client->socket->deleteLater();
+  }
+  clients_.clear();
+  if (hadClients) emit ClientsChanged(0);
+}
+
+void RemoteServer::Accept() {
+  while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    if (ClientCount() >= kMaxClients) {
+      socket->abort();  // one client too many: closed at once, and no state kept for it
+      socket->deleteLater();
+      continue;
+    }
+    socket->setReadBufferSize(kReadAheadBytes);
+    auto client = std::make_unique<Client>(socket, panel_, identity_);
+    Client* raw = client.get();
+    raw->waitTimer.setSingleShot(true);
+    raw->waitTimer.setInterval(kWaitTimeout);
+    connect(&raw->waitTimer, &QTimer::timeout, this, [this, raw] {
+      raw->session.WaitTimedOut();
+      Serve(*raw);
+    });
+    connect(socket, &QTcpSocket::readyRead, this, [this, raw] { Serve(*raw); });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, raw] { Serve(*raw); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, raw] { Drop(*raw); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, raw] { Drop(*raw); });
+    clients_.push_back(std::move(client));
+    emit ClientsChanged(ClientCount());
+  }
+}
+
+void RemoteServer::Serve(Client& client) {
+  QTcpSocket& socket = *client.socket;
+  ::remote::ClientSession& session = client.session;
+  // Each pass sends the replies and takes at most one line's worth of input; what Qt has read
+  // ahead bounds the passes.
+  while (socket.state() == QAbstractSocket::ConnectedState) {
+    const std::string_view output = session.Output();
+    if (!output.empty() && socket.bytesToWrite() < kMaxUnsentBytes) {
+      const qint64 written = socket.write(output.data(), static_cast<qint64>(output.size()));
+      if (written < 0) return Drop(client);
+      session.TakeOutput(static_cast<std::size_t>(written));
+    }
+    if (socket.bytesToWrite() >= kMaxUnsentBytes) break;  // bytesWritten serves it again
+    const std::size_t room = session.InputRoom();
+    if (room == 0 || socket.bytesAvailable() == 0) break;
+    const QByteArray bytes = socket.peek(static_cast<qint64>(room));
+    const std::size_t taken = session.Receive(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    socket.skip(static_cast<qint64>(taken));
+    if (taken == 0 && session.Output().empty()) break;
+  }
+  if (session.Waiting() && !client.waitTimer.isActive()) client.waitTimer.start();
+  if (!session.Waiting()) client.waitTimer.stop();
+}
+
+void RemoteServer::FrameTaken() {
+  for (std::size_t i = 0; i < clients_.size(); ++i) {
+    Client& client = *clients_[i];
+    if (!client.session.Waiting()) continue;
+    client.session.FrameTaken();
+    // Serving may drop a client, which shortens the list under this loop.
+    if (!client.session.Waiting()) {
+      const std::size_t before = clients_.size();
+      Serve(client);
+      if (clients_.size() < before) --i;
+    }
+  }
+}
+
+void RemoteServer::Drop(Client& client) {
+  const auto found = std::find_if(clients_.begin(), clients_.end(),
+                                  [&client](const auto& c) { return c.get() == &client; });
+  if (found == clients_.end()) return;
+  QTcpSocket* socket = client.socket;
+  socket->disconnect(this);
+  socket->abort();
+  socket->deleteLater();  // it may be the sender of the signal that brought us here
+  clients_.erase(found);
+  emit ClientsChanged(ClientCount());
+}
+
+}  // namespace app::remote

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The remote control's TCP server, on the event loop of the thread that made it (the window's):
+// every socket is non-blocking, and each event does a bounded piece of work, so that no client,
+// however slow, silent, flooding or gone, holds up the 20 ms tick.
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "remote/ClientSession.h"
+#include "remote/RemotePanel.h"
+
+class QTcpSocket;
+
+namespace app::remote {
+
+class RemoteServer : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr quint16 kDefaultPort = 5025;
+  /// More clients than this are closed as they connect.
+  static constexpr int kMaxClients = 8;
+  /// A WAIT:FRAM? answers with the frames taken so far once this has passed.
+  static constexpr std::chrono::milliseconds kWaitTimeout{10'000};
+  /// Replies the socket holds unsent before the client's commands pause.
+  static constexpr qint64 kMaxUnsentBytes = 256 * 1024;
+  /// What Qt reads ahead of a client; the rest stays with the kernel, which then slows the sender.
+  static constexpr qint64 kReadAheadBytes = 16 * 1024;
+
+  /// The panel must outlive the server; identity is the reply to *IDN?.
+  RemoteServer(::remote::RemotePanel& panel, std::string identity, QObject* parent = nullptr);
+  ~RemoteServer() override;
+
+  /// Starts listening; empty when it does, else why not ("address in use").
+  QString Listen(const QHostAddress& address, quint16 port);
+  /// Stops listening and closes every client.
+  void Stop();
+  bool Listening() const { return server_.isListening(); }
+  quint16 Port() const { return server_.serverPort(); }
+  int ClientCount() const { return static_cast<int>(clients_.size()); }
+  /// A frame was taken: the clients that wait for frames count it.
+  void FrameTaken();
+
+ signals:
+  /// A client came or went.
+  void ClientsChanged(int count);
+
+ private:
+  struct Client;
+  void Accept();
+  /// Sends what the client's replies hold and runs what it sent, as far as the caps allow.
+  void Serve(Client& client);
+  void Drop(Client& client);
+
+  ::remote::RemotePanel& panel_;
+  std::string identity_;
+  QTcpServer server_;
+  std::vector<std::unique_ptr<Client>> clients_;
+};
+
+}  // namespace app::remote

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The remote control's server on the event loop, with clients in the same process: replies, the
+// wait for frames, the cap on clients, a client that vanishes while it waits, and a port in use.
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "app/remote/RemoteServer.h"
+#include "tests/remote/FakeRemotePanel.h"
+#include "tests/support/TestApplication.h"
+
+using app::remote::RemoteServer;
+
+namespace {
+
+class RemoteServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(server.Listen(QHostAddress::LocalHost, 0), QString()); }
+  static bool Ticked(const FakeRemotePanel& panel, ::remote::PanelTick tick) {
+    return panel.ticks[static_cast<std::size_t>(tick)];
+  }
+
+  std::unique_ptr<QTcpSocket> Connect() {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, server.Port());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }));
+    return socket;
+  }
+
+  /// The next line the client receives, or "" when none comes within the bound.
+  static QByteArray ReadLine(QTcpSocket& socket) {
+    if (!QTest::qWaitFor([&] { return socket.canReadLine(); })) return {};
+    return socket.readLine();
+  }
+
+  QApplication& application = TestApplication();
+  FakeRemotePanel panel;
+  RemoteServer server{panel, "KARU,KARU,0,test"};
+};
+
+TEST_F(RemoteServerTest, AnswersAndCountsItsClients) {
+  QSignalSpy clients(&server, &RemoteServer::ClientsChanged);
+  auto client = Connect();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.ClientCount() == 1; }));
+  client->write("*IDN?\nHOLD ON;HOLD?\n");
+  EXPECT_EQ(ReadLine(*client), "KARU,KARU,0,test\n");
+  EXPECT_EQ(ReadLine(*client), "1\n");
+  client->disconnectFromHost();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.ClientCount() == 0; }));
+  ASSERT_EQ(clients.count(), 2);
+  EXPECT_EQ(clients.at(0).at(0).toInt(), 1);
+  EXPECT_EQ(clients.at(1).at(0).toInt(), 0);
+}
+
+TEST_F(RemoteServerTest, AWaitAnswersAfterItsFramesAndTheNextLineWaitsBehindIt) {
+  auto client = Connect();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.ClientCount() == 1; }));
+  client->write("HOLD ON;WAIT:FRAM? 2\nPILE ON;*OPC?\n");
+  // Hold is ticked when the first line runs: from then on it waits.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Ticked(panel, ::remote::PanelTick::Hold); }));
+  server.FrameTaken();
+  EXPECT_FALSE(Ticked(panel, ::remote::PanelTick::Pile));
+  server.FrameTaken();
+  EXPECT_EQ(ReadLine(*client), "2\n");
+  EXPECT_EQ(ReadLine(*client), "1\n");
+  EXPECT_TRUE(Ticked(panel, ::remote::PanelTick::Pile));
+}
+
+TEST_F(RemoteServerTest, ClientsBeyondTheCapAreClosedAndAVanishedWaiterIsForgotten) {
+  std::vector<std::unique_ptr<QTcpSocket>> clients;
+  for (int i = 0; i < RemoteServer::kMaxClients + 2; ++i) clients.push_back(Connect());
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    int closed = 0;
+    for (const auto& c : clients) closed += c->state() == QAbstractSocket::UnconnectedState;
+    return closed == 2;
+  }));
+  EXPECT_EQ(server.ClientCount(), RemoteServer::kMaxClients);
+
+  clients.front()->write("WAIT:FRAM? 5\n");
+  ASSERT_TRUE(clients.front()->waitForBytesWritten(5000));
+  clients.front()->abort();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return server.ClientCount() == RemoteServer::kMaxClients - 1; }));
+  server.FrameTaken();
+  clients[1]->write("*OPC?\n");
+  EXPECT_EQ(ReadLine(*clients[1]), "1\n");
+}
+
+TEST_F(RemoteServerTest, APortInUseIsToldAndTheServerInUseGoesOn) {
+  RemoteServer second{panel, "KARU,KARU,0,test"};
+  EXPECT_FALSE(second.Listen(QHostAddress::LocalHost, server.Port()).isEmpty());
+  EXPECT_FALSE(second.Listening());
+  auto client = Connect();
+  client->write("*OPC?\n");
+  EXPECT_EQ(ReadLine(*client), "1\n");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "remote/ClientSession.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/remote/FakeRemotePanel.h"
+
+using remote::ClientSession;
+
+namespace {
+
+class ClientSessionTest : public testing::Test {
+ protected:
+  /// Offers the bytes as a socket would, again and again while the session takes some.
+  std::size_t Send(std::string_view bytes) {
+    std::size_t taken = 0;
+    while (taken < bytes.size()) {
+      const std::size_t now = session.Receive(bytes.substr(taken));
+      if (now == 0) break;
+      taken += now;
+    }
+    return taken;
+  }
+  std::string TakeOutput() {
+    std::string output(session.Output());
+    session.TakeOutput(output.size());
+    return output;
+  }
+
+  FakeRemotePanel panel;
+  ClientSession session{panel, "KARU,KARU,0,1.0"};
+};
+
+TEST_F(ClientSessionTest, ALineRunsWhenItsEndArrivesAndItsRepliesShareOneLine) {
+  Send("*IDN?;HOLD ON;HO");
+  EXPECT_EQ(TakeOutput(), "");
+  Send("LD?\r\n*OPC?\nHOLD OFF\n");
+  EXPECT_EQ(TakeOutput(), "KARU,KARU,0,1.0;1\n1\n");
+  EXPECT_FALSE(panel.ticks[static_cast<std::size_t>(remote::PanelTick::Hold)]);
+}
+
+TEST_F(ClientSessionTest, ASyntaxFaultDropsTheRestOfItsLineOnly) {
+  Send("HOLD ON;HOLD?;TIM::DIV 1;PILE ON\nSYST:ERR?\n");
+  EXPECT_EQ(TakeOutput(), "1\n-102,\"Syntax error;:DIV 1;PILE ON\"\n");
+  EXPECT_FALSE(panel.ticks[static_cast<std::size_t>(remote::PanelTick::Pile)]);
+}
+
+TEST_F(ClientSessionTest, AWaitHoldsBackTheRestOfItsLineAndTheLinesAfterIt) {
+  EXPECT_EQ(Send("*OPC?;WAIT:FRAM? 2;*IDN?\nHOLD ON\n"), 25u);  // up to the waiting line's end
+  EXPECT_TRUE(session.Waiting());
+  EXPECT_EQ(session.InputRoom(), 0u);
+  session.FrameTaken();
+  EXPECT_EQ(TakeOutput(), "");
+  session.FrameTaken();
+  EXPECT_EQ(TakeOutput(), "1;2;KARU,KARU,0,1.0\n");
+  EXPECT_FALSE(panel.ticks[static_cast<std::size_t>(remote::PanelTick::Hold)]);
+  Send("HOLD ON\n");
+  EXPECT_TRUE(panel.ticks[static_cast<std::size_t>(remote::PanelTick::Hold)]);
+}
+
+TEST_F(ClientSessionTest, AWaitThatTimesOutAnswersTheFramesTaken) {
+  Send("WAIT:FRAM? 5\n");
+  session.FrameTaken();
+  session.WaitTimedOut();
+  EXPECT_EQ(TakeOutput(), "1\n");
+  session.FrameTaken();  // no wait left: nothing more
+  session.WaitTimedOut();
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+TEST_F(ClientSessionTest, AnOverlongLineIsDroppedWithAnOverrunAndTheNextLineRuns) {
+  const std::string longLine = "HOLD ON;" + std::string(ClientSession::kMaxLineBytes * 3, ' ');
+  EXPECT_EQ(Send(longLine), longLine.size());  // taken and dropped as it comes, never kept
+  EXPECT_EQ(Send("x\n*OPC?\nSYST:ERR?\n"), 18u);
+  EXPECT_EQ(TakeOutput(), "1\n-363,\"Input buffer overrun;line longer than 4096 bytes\"\n");
+  EXPECT_FALSE(panel.ticks[static_cast<std::size_t>(remote::PanelTick::Hold)]);
+}
+
+TEST_F(ClientSessionTest, ALineOfTheLongestLengthStillRuns) {
+  std::string line = "*OPC?";
+  line += std::string(ClientSession::kMaxLineBytes - line.size(), ' ') + "\n";
+  EXPECT_EQ(Send(line), line.size());
+  EXPECT_EQ(TakeOutput(), "1\n");
+}
+
+TEST_F(ClientSessionTest, InputWaitsWhileRepliesPileUpUnread) {
+  panel.waveforms[0].Levels.assign(250, 7);
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "WAV:DATA?\n";
+  const std::size_t taken = Send(lines);
+  EXPECT_LT(taken, lines.size());
+  EXPECT_GE(session.Output().size(), ClientSession::kMaxOutputBytes);
+  EXPECT_LT(session.Output().size(), ClientSession::kMaxOutputBytes + 300);
+  EXPECT_EQ(session.InputRoom(), 0u);
+  TakeOutput();
+  EXPECT_GT(session.InputRoom(), 0u);
+  EXPECT_GT(Send(std::string_view(lines).substr(taken)), 0u);
+}
+
+}  // namespace
