@@ -23,6 +23,7 @@ std::optional<std::string> RecordWriter::Start(const std::string& path, std::siz
   ring_ = std::make_unique<ByteRing>(std::max(ringBytes, kHeaderBytes + kMaxRecordBytes));
   failed_.store(false);
   failing_.store(false);
+  ended_.store(false);
   failureText_.clear();
   stopRequested_ = false;
   bytesTaken_ = 0;
@@ -119,10 +120,12 @@ void RecordWriter::Run() {
       Fail(path_ + ": " + std::strerror(errno));
       break;
     }
-    if (stopping) break;
+    // After a failure, what was taken before it is written above and the file ends.
+    if (stopping || failed_.load(std::memory_order_acquire)) break;
   }
   ::close(fd_);
   fd_ = -1;
+  ended_.store(true, std::memory_order_release);
 }
 
 }  // namespace record

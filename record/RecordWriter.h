@@ -45,6 +45,8 @@ class RecordWriter {
   bool Recording() const { return thread_.joinable() && !failed_.load(std::memory_order_acquire); }
   /// Set once a write or sync failed or the ring was full; the recording takes no more records.
   bool Failed() const { return failed_.load(std::memory_order_acquire); }
+  /// The writing thread has ended (after a failure, by itself): Stop() will not wait.
+  bool Ended() const { return ended_.load(std::memory_order_acquire); }
   /// Why it failed; read only once Failed() is true.
   const std::string& FailureText() const { return failureText_; }
 
@@ -75,6 +77,7 @@ class RecordWriter {
   bool stopRequested_ = false;
   std::atomic<bool> failed_{false};
   std::atomic<bool> failing_{false};  ///< claims the one failure text
+  std::atomic<bool> ended_{false};
   std::string failureText_;
   std::uint64_t bytesTaken_ = 0;
   std::int64_t startMonotonicNs_ = 0;

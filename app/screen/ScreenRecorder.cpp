@@ -44,6 +44,7 @@ ScreenRecorder::~ScreenRecorder() {
 
 bool ScreenRecorder::Start(const QString& path) {
   Stop();
+  retiring_ = false;  // the writer's Start waits for a thread still finishing
   if (const auto error = writer_.Start(path.toStdString())) {
     Platform().Beep();
     Platform().ShowMessage(QStringLiteral("The recording could not be started:\n%1")
@@ -66,8 +67,13 @@ bool ScreenRecorder::Start(const QString& path) {
 void ScreenRecorder::Stop() {
   if (!recording_) return;
   recording_ = false;
-  check_.stop();
-  writer_.Stop();
+  if (writer_.Failed() && !writer_.Ended()) {
+    // A disk that stalled may hold the thread a long while: the check joins it once it is done.
+    retiring_ = true;
+  } else {
+    check_.stop();
+    writer_.Stop();
+  }
   RedrawMark();
   emit RecordingChanged(false);
 }
@@ -115,6 +121,13 @@ bool ScreenRecorder::EndIfFailed() {
 }
 
 void ScreenRecorder::Check() {
+  if (retiring_) {
+    if (!writer_.Ended()) return;
+    retiring_ = false;
+    check_.stop();
+    writer_.Stop();
+    return;
+  }
   if (!recording_ || EndIfFailed()) return;
   MakeMark(current_);
   // While frames come, their redraws bring the mark up to date; this catches a still screen.

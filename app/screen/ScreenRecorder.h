@@ -67,6 +67,7 @@ class ScreenRecorder : public QObject {
   ScreenRedraw& redraw_;
   record::RecordWriter writer_;
   bool recording_ = false;
+  bool retiring_ = false;  ///< failed: its thread is still finishing, joined once it has
   QTimer check_;
   scope::FixedText drawn_;  ///< the mark in the picture; empty when none
   scope::FixedText current_;

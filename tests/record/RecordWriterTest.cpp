@@ -41,6 +41,12 @@ TEST_F(RecordWriterTest, AFullDiskEndsTheRecordingWithOneReasonAndTakesNoMore) {
   EXPECT_TRUE(writer.Recording());
   const auto samples = KnownSamples(0, record::kMaxSamples);
   writer.AppendFrame(1, KnownControl(0), samples.data(), samples.size());
+  // The thread ends by itself once its write failed, so that stopping never waits on the disk.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!writer.Ended() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(writer.Ended());
   writer.Stop();
   ASSERT_TRUE(writer.Failed());
   EXPECT_FALSE(writer.Recording());
