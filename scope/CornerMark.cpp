@@ -8,17 +8,14 @@ namespace scope {
 namespace {
 
 constexpr int kOutline = 1;
-/// Blank columns between a text and the trigger mark's columns, as the readouts keep.
-constexpr int kGapBeforeTriggerMark = 2;
 
 }  // namespace
 
 ScreenArea CornerMarkArea(std::size_t length, int row, bool belowTopStrip) {
-  const int textsEnd = TriggerMarkArea(0).Left - kGapBeforeTriggerMark;
   const int top = (belowTopStrip ? TopStrip().Bottom : 0) + row * kCellHeight;
-  // The last cell's blank column stays inside the text's end; the outline goes round the glyphs.
-  const int left = textsEnd - TextWidth(length) + 1;
-  return {left - kOutline, top, textsEnd + kOutline, top + kCellHeight + 2 * kOutline};
+  // The glyphs start a column in, for the outline; the last cell's blank column takes the outline
+  // on the right.
+  return {0, top, kOutline + TextWidth(length), top + kCellHeight + 2 * kOutline};
 }
 
 void RenderCornerMark(ScreenPicture& picture, std::string_view text, int row, bool belowTopStrip,

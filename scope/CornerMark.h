@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Short state marks at the top right of the screen, one to a text row ("REM 2" while remote
-// clients are connected): right-aligned, ending left of the trigger mark's columns, and under the
-// readouts' top strip while it shows. Outlined text, as the measurements are, so that no trace is
+// Short state marks in the top left corner of the screen, one to a text row ("REC 00:01:05 0.3 MB"
+// while recording, "REM 2" while remote clients are connected), under the readouts' top strip
+// while it shows: clear of the measurements (top right), the trigger mark (right edge) and the
+// cursors' readout (bottom left). Outlined text, as the measurements are, so that no trace is
 // hidden behind a patch.
 
 #include <cstdint>

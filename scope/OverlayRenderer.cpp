@@ -45,10 +45,6 @@ int MeasurementRows(const MeasurementBlock& block) {
 
 }  // namespace
 
-int RightAlignedText(std::size_t length) {
-  return RightAligned(length);
-}
-
 std::uint32_t ReadableTextColor(std::uint32_t screen, std::uint32_t preferred) {
   if (std::abs(Luma(preferred) - Luma(screen)) >= kLeastContrast) return preferred;
   return Luma(screen) < 128 ? kWhite : kBlack;

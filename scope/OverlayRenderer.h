@@ -31,9 +31,6 @@ struct ScreenArea {
 /// The preferred colour when it stands out from the screen's background, else white or black.
 std::uint32_t ReadableTextColor(std::uint32_t screen, std::uint32_t preferred);
 
-/// The left edge of a text of that many characters that ends left of the trigger mark's columns.
-int RightAlignedText(std::size_t length);
-
 /// The readout strips along the top and bottom edges.
 ScreenArea TopStrip();
 ScreenArea BottomStrip();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "scope/BitmapFont.h"
+#include "scope/CornerMark.h"
 
 namespace scope {
 
@@ -62,16 +63,13 @@ void MakeRecordingMark(FixedText& text, std::int64_t seconds, std::uint64_t byte
 }
 
 ScreenArea RecordingMarkArea(std::size_t length, bool belowTopStrip) {
-  const int left = RightAlignedText(length);
-  const int top = belowTopStrip ? TopStrip().Bottom : 0;
-  // The outline reaches a pixel around the glyphs; the last cell's blank column is not drawn.
-  return {left - 1, top, left + TextWidth(length), top + kCellHeight + 1};
+  return CornerMarkArea(length, kRecordingMarkRow, belowTopStrip);
 }
 
 void RenderRecordingMark(ScreenPicture& picture, const FixedText& text, bool belowTopStrip,
                          std::uint32_t screen) {
-  const ScreenArea area = RecordingMarkArea(text.Size(), belowTopStrip);
-  DrawOutlinedText(picture, area.Left + 1, area.Top + 1, text.View(), kRecordingMarkColor, screen);
+  RenderCornerMark(picture, text.View(), kRecordingMarkRow, belowTopStrip, kRecordingMarkColor,
+                   screen);
 }
 
 }  // namespace scope

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The mark a running recording puts on the screen: "REC 01:23:45 12.3 MB" in red at the top
-// right, on the first text row (under the readouts' top strip when they show), ending left of the
-// trigger mark's columns. Made and drawn in fixed buffers.
+// The mark a running recording puts on the screen: "REC 01:23:45 12.3 MB" in red, the first of the
+// corner marks (scope/CornerMark). Made and drawn in fixed buffers.
 
 #include <cstdint>
 

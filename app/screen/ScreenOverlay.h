@@ -34,7 +34,7 @@ class ScreenOverlay : public QObject {
   void SetMeasurements(bool on);
   bool Readouts() const { return readouts_; }
   bool Measurements() const { return measurements_; }
-  /// Remote clients connected: "REM n" at the top right while there is any.
+  /// Remote clients connected: "REM n" in the top left corner while there is any.
   void SetRemoteClients(int count) { remoteClients_ = count; }
   int RemoteClients() const { return remoteClients_; }
 

@@ -16,7 +16,7 @@ namespace {
 constexpr ScreenColors kColors{0x00400000, 0x00000080, 0x0000FFFF, 0x00FFFF00};
 constexpr std::uint32_t kMarkColor = 0x0012EE34;
 
-TEST(CornerMark, TheRemoteMarkSitsOnTheSecondRowLeftOfTheTriggerMarkAndTouchesNothingElse) {
+TEST(CornerMark, TheRemoteMarkSitsOnTheSecondRowAtTheLeftAndTouchesNothingElse) {
   for (const bool readouts : {false, true}) {
     SCOPED_TRACE(readouts ? "under the top strip" : "at the top edge");
     GuardedPicture guarded;
@@ -42,15 +42,30 @@ TEST(CornerMark, TheRemoteMarkSitsOnTheSecondRowLeftOfTheTriggerMarkAndTouchesNo
         ++lit;
         lowestX = std::min(lowestX, x);
         highestX = std::max(highestX, x);
-        // The glyphs stay clear of the first row's glyphs and of the trigger mark's columns.
+        // The glyphs stay clear of the first row's glyphs.
         ASSERT_GE(y, firstRow.Bottom - 1) << x << "," << y;
-        ASSERT_LT(x, TriggerMarkArea(0).Left - 1) << x << "," << y;
       }
     }
     EXPECT_GT(lit, 40);
-    // Right-aligned: the last glyph ends two columns before the mark's columns.
-    EXPECT_GE(highestX, TriggerMarkArea(0).Left - 4);
-    EXPECT_GE(lowestX, area.Left);
+    // Left-aligned: the first glyph starts a column in, after its outline.
+    EXPECT_EQ(lowestX, area.Left + 1);
+    EXPECT_LT(highestX, area.Right - 1);
+  }
+}
+
+// The longest marks of both rows stay clear of the tallest measurement block, of the trigger
+// mark at every level and of the bottom strip, with and without the readouts.
+TEST(CornerMark, TheMarksLeaveTheMeasurementsAndTheTriggerMarkClear) {
+  constexpr std::size_t kLongest = 21;  // "REC 100:00:00 1.00 GB"
+  constexpr int kTallestBlock = 2 * kMeasurementLines + 1;
+  for (const bool readouts : {false, true}) {
+    const ScreenArea measurements = MeasurementArea(kTallestBlock, readouts);
+    for (const int row : {kRecordingMarkRow, kRemoteMarkRow}) {
+      const ScreenArea mark = CornerMarkArea(kLongest, row, readouts);
+      EXPECT_LE(mark.Right, measurements.Left) << row;
+      EXPECT_LT(mark.Right, TriggerMarkArea(0).Left) << row;
+      EXPECT_GE(mark.Top, readouts ? TopStrip().Bottom : 0) << row;
+    }
   }
 }
 

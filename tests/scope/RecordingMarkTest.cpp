@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scope/BitmapFont.h"
+#include "scope/CornerMark.h"
 #include "tests/scope/GuardedPicture.h"
 
 using namespace scope;
@@ -38,13 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"ClockBeforeStart", -3, 0, "REC 00:00:00 0.0 MB"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(RecordingMark, SitsTopRightOnOneRowLeftOfTheTriggerMarkAndUnderTheReadouts) {
+TEST(RecordingMark, SitsInTheFirstCornerRowUnderTheReadouts) {
   for (const bool readouts : {false, true}) {
     const ScreenArea area = RecordingMarkArea(20, readouts);
+    EXPECT_EQ(area.Left, 0);
     EXPECT_EQ(area.Top, readouts ? TopStrip().Bottom : 0);
-    EXPECT_EQ(area.Bottom - area.Top, kCellHeight + 1);  // the row below stays free
-    EXPECT_LT(area.Right, TriggerMarkArea(area.Top + 5).Left);
-    EXPECT_EQ(area.Right - area.Left, TextWidth(20) + 1);  // the outline's column on the left
+    // The outline's column on the left; the last cell's blank column takes it on the right.
+    EXPECT_EQ(area.Right - area.Left, TextWidth(20) + 1);
+    // The remote mark's row starts where this row's glyphs end.
+    EXPECT_EQ(CornerMarkArea(6, kRemoteMarkRow, readouts).Top, area.Top + kCellHeight);
   }
 }
 
