@@ -3,8 +3,8 @@
 // Recording: every frame the screen takes goes to a file with its arrival time and the control
 // frame it was taken under, and the line's hang-ups, reopenings and port changes are marked in
 // it. The disk is left to the writer's own thread; a frame costs a copy into its ring. While a
-// recording runs, a red mark in the top left corner tells its length and size; a recording that fails
-// stops with one box saying why, and the scope runs on.
+// recording runs, a red mark in the top left corner tells its length and size; a recording that
+// fails stops with one box saying why, and the scope runs on.
 
 #include <QObject>
 #include <QString>
