@@ -118,8 +118,7 @@ std::string ApplyOption(CommandLine& options, std::string_view name, std::string
 
 bool TakesValue(std::string_view name) {
   return name == "--port" || name == "--baud" || name == "--settings" || name == "--record" ||
-         name == "--remote" ||
-         name == "--remote-bind";
+         name == "--remote" || name == "--remote-bind";
 }
 
 /// Whether an argument is a port number given to --remote, as it may be: digits only.
