@@ -190,7 +190,8 @@ PortReport WindowRemotePanel::OpenPort(const std::string& name, const std::strin
 }
 
 void TForm1::UpdateRemoteControl() {
-  const bool wanted = commandLine_.RemotePort.has_value() || ScreenMenu->Settings().RemoteControl;
+  // The menu's tick shows --remote too, while the settings file keeps only the user's choice.
+  const bool wanted = ScreenMenu->ShowRemoteControl(commandLine_.RemotePort.has_value());
   if (!wanted) {
     if (RemoteServer) RemoteServer->Stop();
     return;

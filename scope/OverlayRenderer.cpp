@@ -9,8 +9,8 @@ namespace scope {
 
 namespace {
 
-constexpr int kMargin = 1;                           ///< background around the texts
-constexpr int kStripHeight = kCellHeight + kMargin;  ///< glyph rows, a blank row above and below
+constexpr int kMargin = 1;                           ///< the outline around the texts
+constexpr int kStripHeight = kCellHeight + kMargin;  ///< glyph rows and their outline
 constexpr int kChannelColumns = 14;                  ///< "CH1 13.3mV AC" and a blank
 constexpr int kMarkHalfHeight = 3;
 constexpr int kMarkWidth = 4;
@@ -18,6 +18,10 @@ constexpr int kMarkWidth = 4;
 /// never touches a text at any level.
 constexpr int kRightOfTexts = kMarkWidth + 2;
 constexpr std::string_view kMagnifiedNote = "x5 Mag.: the part shown";
+/// "CH1 " before a channel's first measurement line, blanks before the others.
+constexpr int kLabelColumns = 4;
+constexpr int kBlockColumns = kLabelColumns + kMeasurementColumns;
+constexpr std::string_view kChannelLabels[] = {"CH1", "CH2"};
 constexpr int kLeastContrast = 96;  ///< of luma, 0..255
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr std::uint32_t kBlack = 0x00000000;
@@ -28,11 +32,6 @@ int Luma(std::uint32_t color) {
   const int green = static_cast<int>(color >> 8 & 0xFF);
   const int blue = static_cast<int>(color >> 16 & 0xFF);
   return (299 * red + 587 * green + 114 * blue) / 1000;
-}
-
-void Fill(ScreenPicture& picture, const ScreenArea& area, std::uint32_t color) {
-  picture.SetBrushColor(color);
-  picture.FillRect(area.Left, area.Top, area.Right, area.Bottom);
 }
 
 int RightAligned(std::size_t length) {
@@ -66,24 +65,25 @@ ScreenArea TriggerMarkArea(int trigLevelPosition) {
 ScreenArea MeasurementArea(int rows, bool belowTopStrip) {
   // The texts' cells, with their one-pixel outline around them.
   const int top = belowTopStrip ? kStripHeight : 0;
-  return {RightAligned(kMeasurementColumns) - kMargin, top, kScreenWidth - kRightOfTexts + kMargin,
+  return {RightAligned(kBlockColumns) - kMargin, top, kScreenWidth - kRightOfTexts + kMargin,
           top + 2 * kMargin + rows * kCellHeight};
 }
 
 void RenderReadouts(ScreenPicture& picture, const ReadoutTexts& texts, int trigLevelPosition,
                     int trigSourceIndex, const OverlayColors& colors) {
-  const ScreenArea top = TopStrip();
-  Fill(picture, top, colors.Screen);
-  const int topText = top.Top + kMargin;
-  DrawText(picture, kMargin, topText, texts.Ch1.View(), colors.CH1Pen);
-  DrawText(picture, kMargin + TextWidth(kChannelColumns), topText, texts.Ch2.View(), colors.CH2Pen);
-  DrawText(picture, RightAligned(texts.Trigger.Size()), topText, texts.Trigger.View(), colors.Text);
+  // Outlined rather than on a band of background: a trace clipped at an edge runs in these rows.
+  const std::uint32_t outline = colors.Screen;
+  const int topText = TopStrip().Top + kMargin;
+  DrawOutlinedText(picture, kMargin, topText, texts.Ch1.View(), colors.CH1Pen, outline);
+  DrawOutlinedText(picture, kMargin + TextWidth(kChannelColumns), topText, texts.Ch2.View(),
+                   colors.CH2Pen, outline);
+  DrawOutlinedText(picture, RightAligned(texts.Trigger.Size()), topText, texts.Trigger.View(),
+                   colors.Text, outline);
 
-  const ScreenArea bottom = BottomStrip();
-  Fill(picture, bottom, colors.Screen);
-  const int bottomText = bottom.Top + kMargin;
-  DrawText(picture, kMargin, bottomText, texts.Time.View(), colors.Text);
-  DrawText(picture, RightAligned(texts.Line.Size()), bottomText, texts.Line.View(), colors.Text);
+  const int bottomText = BottomStrip().Top + kMargin;
+  DrawOutlinedText(picture, kMargin, bottomText, texts.Time.View(), colors.Text, outline);
+  DrawOutlinedText(picture, RightAligned(texts.Line.Size()), bottomText, texts.Line.View(),
+                   colors.Text, outline);
 
   // A small triangle pointing into the screen at the trigger level's row; the source bit of the
   // control frame is set for any index but 0.
@@ -107,8 +107,14 @@ void RenderMeasurements(ScreenPicture& picture, const MeasurementBlock& block, b
     y += kCellHeight;
   }
   for (int channel = 0; channel < block.Channels && channel < 2; ++channel) {
+    // The colour alone does not say which channel is which: two pens may look alike.
+    const int number = block.ChannelNumbers[channel];
+    if (number == 1 || number == 2) {
+      DrawOutlinedText(picture, left, y, kChannelLabels[number - 1], block.Colors[channel], screen);
+    }
     for (const FixedText& line : block.Lines[channel]) {
-      DrawOutlinedText(picture, left, y, line.View(), block.Colors[channel], screen);
+      DrawOutlinedText(picture, left + TextWidth(kLabelColumns), y, line.View(),
+                       block.Colors[channel], screen);
       y += kCellHeight;
     }
   }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QShortcut>
+#include <QSignalBlocker>
 
 #include "app/instrument/PanelView.h"
 #include "app/instrument/ScopeInstrument.h"
@@ -128,7 +129,7 @@ void ScreenMenu::Apply(const MenuSettings& settings) {
   measurementsTick_->setChecked(settings.Measurements);
   cursorsTick_->setChecked(settings.Cursors);
   cursorChannel_[settings.CursorChannel == 1 ? 1 : 0]->setChecked(true);
-  remoteTick_->setChecked(settings.RemoteControl);
+  remoteTick_->setChecked(settings.RemoteControl || remoteFromCommandLine_);
   for (QAction* tick : ticks) tick->blockSignals(false);
   instrument_.SetReconnect(settings.ReconnectAutomatically);
   overlay_.SetReadouts(settings.Readouts);
@@ -242,7 +243,17 @@ void ScreenMenu::SetCursorChannel(int channel) {
 
 void ScreenMenu::SetRemoteControl(bool on) {
   settings_.RemoteControl = on;
+  if (!on) remoteTakenOff_ = true;
   emit RemoteControlChanged(on);
+}
+
+bool ScreenMenu::ShowRemoteControl(bool askedOnCommandLine) {
+  remoteFromCommandLine_ = askedOnCommandLine && !remoteTakenOff_;
+  const bool wanted = settings_.RemoteControl || remoteFromCommandLine_;
+  // Without its handler, which would save the tick as chosen by the user.
+  const QSignalBlocker quiet(remoteTick_);
+  remoteTick_->setChecked(wanted);
+  return wanted;
 }
 
 void ScreenMenu::SetRemoteClients(int count) {

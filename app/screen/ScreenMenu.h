@@ -56,8 +56,13 @@ class ScreenMenu : public QObject {
   void SetCursors(bool on);
   /// "Cursors on CH1", "Cursors on CH2": 0 or 1.
   void SetCursorChannel(int channel);
-  /// "Remote Control": the window starts or stops the server on RemoteControlChanged.
+  /// "Remote Control": the window starts or stops the server on RemoteControlChanged. Taken off,
+  /// it also ends for this run what --remote asked for.
   void SetRemoteControl(bool on);
+  /// Whether the remote control should serve: the saved tick, or --remote (`askedOnCommandLine`)
+  /// unless the tick was taken off in this run. The tick shows it; its saved value stays the
+  /// user's, so that --remote never reaches the settings file.
+  bool ShowRemoteControl(bool askedOnCommandLine);
   /// The clients of the remote control now connected; a mark on the screen tells of them.
   void SetRemoteClients(int count);
 
@@ -108,6 +113,8 @@ class ScreenMenu : public QObject {
   QAction* cursorsTick_;
   QAction* cursorChannel_[2];
   QAction* remoteTick_;
+  bool remoteFromCommandLine_ = false;  ///< --remote serves, as far as the tick is concerned
+  bool remoteTakenOff_ = false;         ///< the tick was taken off in this run
   MenuSettings settings_;
   ScreenOverlay overlay_;
   ScreenCursors cursors_;

@@ -105,6 +105,7 @@ void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks
                                    PositionOffCentre(panel.Ch[ch])};
       MeasurementLines(MeasureChannel(*channels[ch], span), scale, block_.Lines[block_.Channels]);
       block_.Colors[block_.Channels] = pens[ch];
+      block_.ChannelNumbers[block_.Channels] = ch + 1;
       ++block_.Channels;
     }
     block_.Magnified = panel.Magnify;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "scope/BitmapFont.h"
@@ -15,17 +16,73 @@ namespace {
 
 constexpr ScreenColors kColors{0x00400000, 0x00000080, 0x0000FFFF, 0x00FFFF00};
 constexpr OverlayColors kOverlay{0x00400000, 0x0099D9DB, 0x0000FFFF, 0x00FFFF00};
+constexpr std::uint32_t kBody = 0x0099D9DB;  ///< the window's face, the readouts' preferred colour
+constexpr ScreenColors kLightScreen{0x00F0F0F0, 0x00C0C0C0, 0x0000FFFF, 0x00FFFF00};
 
 /// Grid and two full-width traces, the second running along the top and bottom edges.
-void DrawScreen(ScreenPicture& picture) {
+void DrawScreen(ScreenPicture& picture, const ScreenColors& colors = kColors) {
   SampleStore store{};
   for (int i = 0; i < 250; ++i) {
     store.Ch1.Samples[i] = (i % 50) * 5 - 125;
     store.Ch2.Samples[i] = (i / 10) % 2 ? 125 : -125;
   }
   store.Ch1.LastIndex = store.Ch2.LastIndex = 249;
-  RenderGrid(picture, kColors);
-  RenderTraces(picture, store, {true, true, false, 0}, kColors);
+  RenderGrid(picture, colors);
+  RenderTraces(picture, store, {true, true, false, 0}, colors);
+}
+
+/// The text of `length` cells from (left, top), read back through the font from the pixels of
+/// `color`; '#' for a cell that is no glyph.
+std::string ReadText(const ScreenPicture& picture, int left, int top, std::size_t length,
+                     std::uint32_t color) {
+  std::string text;
+  for (std::size_t cell = 0; cell < length; ++cell) {
+    const int x = left + TextWidth(cell);
+    char read = '#';
+    for (char c = ' '; c <= '~' && read == '#'; ++c) {
+      bool same = true;
+      for (int column = 0; column < kGlyphWidth && same; ++column) {
+        for (int row = 0; row < kGlyphHeight && same; ++row) {
+          same = (picture.ColorAt(x + column, top + row) == color) == GlyphPixel(c, column, row);
+        }
+      }
+      if (same) read = c;
+    }
+    text += read;
+  }
+  return text;
+}
+
+/// Every pixel that differs from `before` is a text's (`isText`) or its outline: the screen's
+/// colour next to a text's pixel. Returns how many differ.
+template <typename IsText>
+int ChangedToTextAndOutlineOnly(const std::vector<std::uint32_t>& before,
+                                const ScreenPicture& picture, std::uint32_t screen, IsText isText) {
+  const auto textAt = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight &&
+           isText(picture.ColorAt(x, y));
+  };
+  int changed = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (picture.Bits()[y * kScreenWidth + x] == before[y * kScreenWidth + x]) continue;
+      ++changed;
+      if (textAt(x, y)) continue;
+      bool nextToText = false;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) nextToText = nextToText || textAt(x + dx, y + dy);
+      }
+      if (picture.ColorAt(x, y) != screen || !nextToText) {
+        ADD_FAILURE() << "neither text nor outline at " << x << "," << y;
+        return changed;
+      }
+    }
+  }
+  return changed;
+}
+
+std::vector<std::uint32_t> CopyOf(const ScreenPicture& picture) {
+  return {picture.Bits(), picture.Bits() + kScreenWidth * kScreenHeight};
 }
 
 ReadoutTexts SomeReadouts() {
@@ -47,6 +104,7 @@ MeasurementBlock SomeMeasurements(int channels) {
   for (int ch = 0; ch < channels; ++ch) {
     MeasurementLines(MeasureChannel(channel), {0.016, 40e-6, ch == 1}, block.Lines[ch]);
     block.Colors[ch] = ch == 0 ? kOverlay.CH1Pen : kOverlay.CH2Pen;
+    block.ChannelNumbers[ch] = ch + 1;
   }
   block.Channels = channels;
   return block;
@@ -108,7 +166,8 @@ TEST(OverlayRenderer, AreasSitAlongTheEdgesAndInTheTopRightCornerLeftOfTheTrigge
   const ScreenArea block = MeasurementArea(6, true);
   EXPECT_EQ(block.Top, TopStrip().Bottom);
   EXPECT_EQ(block.Bottom - block.Top, 2 + 6 * kCellHeight);
-  EXPECT_EQ(block.Right - block.Left, TextWidth(kMeasurementColumns) + 1);
+  // "CH1 " before the lines, an outline column on the left (the right's is the last blank).
+  EXPECT_EQ(block.Right - block.Left, TextWidth(4 + kMeasurementColumns) + 1);
   EXPECT_LT(block.Right, TriggerMarkArea(100).Left);
   EXPECT_EQ(MeasurementArea(3, false).Top, 0);
   const ScreenArea mark = TriggerMarkArea(100);
@@ -139,36 +198,147 @@ TEST(OverlayRenderer, TheTriggerMarkTouchesNoTextAtAnyLevel) {
 TEST(OverlayRenderer, MeasurementsHideNoTraceBeyondTheirOutline) {
   GuardedPicture guarded;
   DrawScreen(guarded.picture);
-  std::vector<std::uint32_t> before;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) before.push_back(guarded.picture.ColorAt(x, y));
-  }
+  const std::vector<std::uint32_t> before = CopyOf(guarded.picture);
   MeasurementBlock block = SomeMeasurements(2);
   block.Magnified = true;
   block.Note = 0x00ABCDEF;
   RenderMeasurements(guarded.picture, block, true, kOverlay.Screen);
   EXPECT_TRUE(guarded.GuardsIntact());
-  const auto at = [&](int x, int y) { return guarded.picture.ColorAt(x, y); };
-  const auto isText = [&](int x, int y) {
-    if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return false;
-    const std::uint32_t c = at(x, y);
-    return c == kOverlay.CH1Pen || c == kOverlay.CH2Pen || c == block.Note;
-  };
-  int changed = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (at(x, y) == before[y * kScreenWidth + x] || isText(x, y)) continue;
-      ++changed;
-      // Every other changed pixel is the outline: the screen's colour next to a glyph's pixel.
-      ASSERT_EQ(at(x, y), kOverlay.Screen) << x << "," << y;
-      bool nextToText = false;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) nextToText = nextToText || isText(x + dx, y + dy);
+  const int changed =
+      ChangedToTextAndOutlineOnly(before, guarded.picture, kOverlay.Screen, [&](std::uint32_t c) {
+        return c == kOverlay.CH1Pen || c == kOverlay.CH2Pen || c == block.Note;
+      });
+  EXPECT_GT(changed, 100);
+}
+
+// The strips run where a clipped trace lies, along the top and bottom edges: it must show
+// between the texts, which must read on a dark screen as on a light one.
+TEST(OverlayRenderer, ReadoutsHideNoTraceBeyondTheirOutlineAndReadOnDarkAndLightScreens) {
+  for (const ScreenColors& screen : {kColors, kLightScreen}) {
+    SCOPED_TRACE(testing::Message() << "screen " << std::hex << screen.Screen);
+    GuardedPicture guarded;
+    DrawScreen(guarded.picture, screen);
+    const std::vector<std::uint32_t> before = CopyOf(guarded.picture);
+    // Pens of their own, so that a text's pixels tell from the traces' and read back.
+    const OverlayColors colors{screen.Screen, ReadableTextColor(screen.Screen, kBody), 0x000080FF,
+                               0x00FF8000};
+    const ReadoutTexts texts = SomeReadouts();
+    constexpr int kLevel = 125;
+    RenderReadouts(guarded.picture, texts, kLevel, 1, colors);
+    EXPECT_TRUE(guarded.GuardsIntact());
+    const std::uint32_t inks[] = {colors.Text, colors.CH1Pen, colors.CH2Pen};
+    const int changed = ChangedToTextAndOutlineOnly(
+        before, guarded.picture, screen.Screen,
+        [&](std::uint32_t c) { return c == inks[0] || c == inks[1] || c == inks[2]; });
+    EXPECT_GT(changed, 400);
+
+    // The clipped trace's rows within the strips.
+    const auto tracePixels = [&](const ScreenPicture& picture, int firstRow, int lastRow) {
+      int count = 0;
+      for (int y = firstRow; y <= lastRow; ++y) {
+        for (int x = 0; x < TriggerMarkArea(kLevel).Left; ++x) {
+          count += picture.ColorAt(x, y) == screen.CH2Pen ? 1 : 0;
+        }
       }
-      ASSERT_TRUE(nextToText) << x << "," << y;
+      return count;
+    };
+    ScreenPicture plain;
+    DrawScreen(plain, screen);
+    const int top = TopStrip().Top;
+    const int bottom = BottomStrip().Bottom - 1;
+    constexpr int kEdgeRows = 6;
+    ASSERT_GT(tracePixels(plain, top, top + kEdgeRows), 100);
+    ASSERT_GT(tracePixels(plain, bottom - kEdgeRows, bottom), 100);
+    // A band of background would leave none of them; outlined texts hide only their own cells.
+    EXPECT_GT(tracePixels(guarded.picture, top, top + kEdgeRows), 100);
+    EXPECT_GT(tracePixels(guarded.picture, bottom - kEdgeRows, bottom), 100);
+
+    // Each text reads back in its place: channels from the left, the rest up to the mark.
+    const int rightEnd = TriggerMarkArea(kLevel).Left - 2;  // the mark's columns and a gap
+    const auto rightAligned = [&](const FixedText& text) {
+      return rightEnd - TextWidth(text.Size()) + 1;
+    };
+    const int topText = TopStrip().Top + 1;
+    const int bottomText = BottomStrip().Top + 1;
+    EXPECT_EQ(ReadText(guarded.picture, 1, topText, texts.Ch1.Size(), colors.CH1Pen),
+              texts.Ch1.View());
+    EXPECT_EQ(
+        ReadText(guarded.picture, 1 + TextWidth(14), topText, texts.Ch2.Size(), colors.CH2Pen),
+        texts.Ch2.View());
+    EXPECT_EQ(ReadText(guarded.picture, rightAligned(texts.Trigger), topText, texts.Trigger.Size(),
+                       colors.Text),
+              texts.Trigger.View());
+    EXPECT_EQ(ReadText(guarded.picture, 1, bottomText, texts.Time.Size(), colors.Text),
+              texts.Time.View());
+    EXPECT_EQ(ReadText(guarded.picture, rightAligned(texts.Line), bottomText, texts.Line.Size(),
+                       colors.Text),
+              texts.Line.View());
+  }
+}
+
+struct BlockCase {
+  const char* What;
+  std::vector<int> Numbers;  ///< the channels shown, in the block's order
+  bool Magnified;
+  bool Readouts;
+};
+
+// Each channel's lines carry its name before the first of them, in its colour, and the tallest
+// and widest block stays within the picture, left of the trigger mark.
+TEST(OverlayRenderer, MeasurementBlocksNameTheirChannelsAndFitTheScreen) {
+  const BlockCase cases[] = {
+      {"CH1 alone", {1}, false, false},
+      {"CH2 alone takes the first block", {2}, false, true},
+      {"both", {1, 2}, false, false},
+      {"both under the magnifier's note and the readouts", {1, 2}, true, true},
+  };
+  constexpr std::uint32_t kPens[] = {0x000080FF, 0x00FF8000};
+  constexpr std::uint32_t kNote = 0x00ABCDEF;
+  for (const BlockCase& row : cases) {
+    SCOPED_TRACE(row.What);
+    GuardedPicture guarded;
+    RenderGrid(guarded.picture, kColors);
+    const std::vector<std::uint32_t> before = CopyOf(guarded.picture);
+    MeasurementBlock block = SomeMeasurements(static_cast<int>(row.Numbers.size()));
+    for (std::size_t i = 0; i < row.Numbers.size(); ++i) {
+      block.ChannelNumbers[i] = row.Numbers[i];
+      block.Colors[i] = kPens[row.Numbers[i] - 1];
+    }
+    block.Magnified = row.Magnified;
+    block.Note = kNote;
+    RenderMeasurements(guarded.picture, block, row.Readouts, kColors.Screen);
+    EXPECT_TRUE(guarded.GuardsIntact());
+
+    const int rows = block.Channels * kMeasurementLines + (row.Magnified ? 1 : 0);
+    const ScreenArea area = MeasurementArea(rows, row.Readouts);
+    EXPECT_GE(area.Left, 0);
+    EXPECT_LT(area.Right, TriggerMarkArea(0).Left);
+    EXPECT_LE(area.Bottom, BottomStrip().Top);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (guarded.picture.Bits()[y * kScreenWidth + x] == before[y * kScreenWidth + x]) continue;
+        ASSERT_TRUE(area.Contains(x, y)) << x << "," << y;
+      }
+    }
+
+    const int left = area.Left + 1;
+    int top = area.Top + 1;
+    if (row.Magnified) {
+      const std::string note = ReadText(guarded.picture, left, top, 4 + kMeasurementColumns, kNote);
+      EXPECT_EQ(note, "    x5 Mag.: the part shown");
+      top += kCellHeight;
+    }
+    for (std::size_t i = 0; i < row.Numbers.size(); ++i) {
+      const std::uint32_t pen = kPens[row.Numbers[i] - 1];
+      for (int line = 0; line < kMeasurementLines; ++line) {
+        const std::string label = line == 0 ? "CH" + std::to_string(row.Numbers[i]) + " " : "    ";
+        EXPECT_EQ(ReadText(guarded.picture, left, top, 4 + kMeasurementColumns, pen),
+                  label + std::string(block.Lines[i][line].View()))
+            << "block " << i << ", line " << line;
+        top += kCellHeight;
+      }
     }
   }
-  EXPECT_GT(changed, 100);
 }
 
 TEST(OverlayRenderer, TriggerMarkPointsInAtTheTriggerRowInTheSourcesColour) {

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QImage>
+#include <QTcpServer>
 #include <QTest>
 #include <csignal>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "app/instrument/PanelView.h"
+#include "app/remote/RemoteServer.h"
 #include "app/screen/MenuHooks.h"
 #include "app/screen/ScreenMenu.h"
 #include "scope/AcquisitionCycle.h"
@@ -128,8 +130,8 @@ class ScreenMenuTest : public FormTest {
   }
 
   /// A window on the screen, start-up's report (no port) put aside.
-  TForm1& ShownForm() {
-    TForm1& window = MakeForm();
+  TForm1& ShownForm(const platform::CommandLine& commandLine = platform::CommandLine{}) {
+    TForm1& window = MakeForm(commandLine);
     window.show();
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -376,6 +378,47 @@ TEST_F(ScreenMenuTest, TicksAndFoldersLiveInASectionOfTheirOwn) {
   Choose(kReconnect);  // unticked: written as such, since the key is in the file
   form->close();
   EXPECT_NE(ReadSettings().find("Reconnect_Auto=0\n"), std::string::npos);
+}
+
+// --remote shows in the tick for this run only; taking the tick off ends it for the run, and only
+// what the user chose in the menu reaches the settings file.
+TEST_F(ScreenMenuTest, RemoteOnTheCommandLineShowsTickedAndLeavesTheFileAsTheUserChose) {
+  // On a port of the system's choosing rather than the default 5025, which may be taken here.
+  platform::CommandLine commandLine;
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  commandLine.RemotePort = probe.serverPort();
+  probe.close();
+
+  TForm1& window = ShownForm(commandLine);
+  RightClickScreen();
+  EXPECT_TRUE(Item(kRemoteControl)->isChecked());
+  Popup().hide();
+  ASSERT_NE(window.RemoteServer, nullptr);
+  EXPECT_TRUE(window.RemoteServer->Listening());
+  EXPECT_FALSE(window.ScreenMenu->Settings().RemoteControl);
+  window.SaveSettings(SettingsPath(), true);
+  EXPECT_EQ(ReadSettings().find("Screen_Menu"), std::string::npos) << ReadSettings();
+
+  Choose(kRemoteControl);  // off: the server stops for the rest of the run
+  EXPECT_FALSE(Item(kRemoteControl)->isChecked());
+  EXPECT_FALSE(window.RemoteServer->Listening());
+  window.SaveSettings(SettingsPath(), true);
+  EXPECT_EQ(ReadSettings().find("Screen_Menu"), std::string::npos) << ReadSettings();
+
+  Choose(kRemoteControl);  // on again: the user's choice now, on the command line's port
+  EXPECT_TRUE(Item(kRemoteControl)->isChecked());
+  ASSERT_TRUE(window.RemoteServer->Listening());
+  EXPECT_EQ(window.RemoteServer->Port(), commandLine.RemotePort);
+  window.SaveSettings(SettingsPath(), true);
+  EXPECT_NE(ReadSettings().find("[Screen_Menu]\nRemote_Control=1\n"), std::string::npos)
+      << ReadSettings();
+  Choose(kRemoteControl);
+  EXPECT_FALSE(window.RemoteServer->Listening()) << "--remote does not come back";
+  form->close();
+  EXPECT_NE(ReadSettings().find("[Screen_Menu]\nRemote_Control=0\n"), std::string::npos)
+      << ReadSettings();
+  EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(ScreenMenuTest, AFileWithoutTheSectionGetsNoneWhenTheMenuIsNotUsed) {
