@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/OptionReader.h"
+#include "cli/VersionText.h"
 
 namespace sim {
 
@@ -59,13 +60,6 @@ Exit status: 0 when stopped by SIGINT or SIGTERM or after --help, --version, --i
 --csv, 1 when the device, the log or a recording cannot be opened or read (or the CSV
 written), 2 for a bad command line.
 )";
-
-// The lines after the program's name and version, as GNU programs print them.
-constexpr std::string_view kLicence =
-    "Copyright (C) 2026 The KARU developers\n"
-    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 std::optional<double> ParseNumber(std::string_view text) {
   double value = 0;
@@ -186,7 +180,7 @@ std::string_view SimHelpText() {
 }
 
 std::string SimVersionText() {
-  return "karu-sim " KARU_VERSION "\n" + std::string(kLicence);
+  return cli::VersionText("karu-sim", KARU_VERSION);
 }
 
 }  // namespace sim

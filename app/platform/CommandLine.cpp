@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/OptionReader.h"
+#include "cli/VersionText.h"
 #include "serial/PortName.h"
 
 using serial::IsSafeDeviceName;
@@ -51,13 +52,6 @@ SIGINT, SIGTERM and SIGHUP save the settings and end KARU, even while a message
 box is open. Exit status: 0 on success, 1 when there is no display or the
 settings cannot be saved at such a request, 2 for a bad command line.
 )";
-
-// The lines after the program's name and version, as GNU programs print them.
-constexpr std::string_view kLicence =
-    "Copyright (C) 2026 The KARU developers\n"
-    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view kDefaultRemotePortText = "5025";
 static_assert(kDefaultRemotePort == 5025, "the text above names the default port");
@@ -164,7 +158,7 @@ std::string_view CommandLineHelp() {
 }
 
 std::string CommandLineVersion(std::string_view version) {
-  return "karu " + std::string(version) + "\n" + std::string(kLicence);
+  return cli::VersionText("karu", version);
 }
 
 }  // namespace app::platform
