@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/KARUmain.h"
@@ -29,8 +30,6 @@ using ::remote::PortReport;
 namespace app {
 
 namespace {
-
-constexpr double kSecondsPerMicrosecond = 1e-6;
 
 DropDownList* ListOf(TForm1& form, PanelList list) {
   switch (list) {
@@ -84,10 +83,6 @@ CheckBox* TickOf(TForm1& form, PanelTick tick) {
   return form.CB_HX5;
 }
 
-const scope::ChannelBuffer& BufferOf(const scope::SampleStore& samples, int channel) {
-  return channel == 1 ? samples.Ch2 : samples.Ch1;
-}
-
 }  // namespace
 
 int WindowRemotePanel::ListIndex(PanelList list) const {
@@ -126,46 +121,57 @@ void WindowRemotePanel::ResetPanel() {
   form_.ResetPanelToDefaults();
 }
 
-// As the screen's measurements take them: the part the magnifier shows, on the readouts' scale.
+// As the screen's measurements take them: the last whole frame, the part the magnifier shows, on
+// the scales the frame was taken under.
 ChannelReadings WindowRemotePanel::Measure(int channel) const {
-  const scope::ScopePanel panel = ReadScopePanel(form_);
+  const instrument::ScopeInstrument& instrument = form_.Instrument;
+  const scope::ScopePanel panel = instrument.ReadingPanel();
   const scope::SlotSpan span =
       panel.Magnify ? scope::MagnifiedSpan(panel.MagnifyStart) : scope::SlotSpan{};
-  const scope::ChannelMeasurement measured =
-      scope::MeasureChannel(BufferOf(form_.Instrument.Samples(), channel), span);
-  const double voltsPerLevel = scope::VoltsPerLevel(panel.Ch[channel == 1 ? 1 : 0]);
-  const double secondsPerSample =
-      scope::MicrosecondsPerSample(panel.TimeBaseIndex) * kSecondsPerMicrosecond;
+  const int ch = channel == 1 ? 1 : 0;
+  const scope::MeasuredValues values = scope::ValuesOf(
+      scope::MeasureChannel(instrument.LastRecord().Channel(ch), span), scope::ScaleOf(panel, ch));
+  const auto reading = [](double value) { return ::remote::Reading{!std::isnan(value), value}; };
   ChannelReadings readings;
-  if (measured.Count > 0 && voltsPerLevel > 0) {
-    readings.Vpp = {true, (measured.MaxLevel - measured.MinLevel) * voltsPerLevel};
-    readings.Max = {true, measured.MaxLevel * voltsPerLevel};
-    readings.Min = {true, measured.MinLevel * voltsPerLevel};
-    readings.Mean = {true, measured.MeanLevel * voltsPerLevel};
-  }
-  if (measured.PeriodSamples > 0 && secondsPerSample > 0) {
-    const double period = measured.PeriodSamples * secondsPerSample;
-    readings.Period = {true, period};
-    readings.Frequency = {true, 1.0 / period};
-  }
+  readings.Vpp = reading(values.Vpp);
+  readings.Max = reading(values.Max);
+  readings.Min = reading(values.Min);
+  readings.Mean = reading(values.Mean);
+  readings.Frequency = reading(values.Frequency);
+  readings.Period = reading(values.Period);
+  readings.TopClipped = values.TopClipped;
+  readings.BottomClipped = values.BottomClipped;
+  readings.FromCentreLine = values.FromCentreLine;
+  readings.MayBeAliased = values.MayBeAliased;
   return readings;
 }
 
-// The slots the screen draws and Save Samples writes: those before the one last written.
+// Every sample of the last whole frame, as it came (250 of a full frame).
 ChannelWaveform WindowRemotePanel::Waveform(int channel) const {
-  const scope::ScopePanel panel = ReadScopePanel(form_);
-  const scope::ChannelBuffer& buffer = BufferOf(form_.Instrument.Samples(), channel);
+  const instrument::ScopeInstrument& instrument = form_.Instrument;
+  const scope::AcquisitionRecord& record = instrument.LastRecord();
+  const scope::ScopePanel panel = instrument.ReadingPanel();
+  const int ch = channel == 1 ? 1 : 0;
+  const scope::ChannelSamples samples = record.Channel(ch);
   ChannelWaveform waveform;
-  const int count = std::clamp(buffer.LastIndex, 0, scope::kSlotsPerChannel);
-  waveform.Levels.reserve(static_cast<std::size_t>(count));
-  for (int slot = 0; slot < count; ++slot) {
+  waveform.Levels.reserve(static_cast<std::size_t>(samples.Count));
+  for (int slot = 0; slot < samples.Count; ++slot) {
     waveform.Levels.push_back(
-        static_cast<std::int8_t>(std::clamp(buffer.Samples[slot], -128, 127)));
+        static_cast<std::int8_t>(std::clamp(samples.Levels[slot], -128, 127)));
   }
-  waveform.VoltsPerLevel = scope::VoltsPerLevel(panel.Ch[channel == 1 ? 1 : 0]);
-  waveform.SecondsPerSample =
-      scope::MicrosecondsPerSample(panel.TimeBaseIndex) * kSecondsPerMicrosecond;
+  waveform.VoltsPerLevel = scope::VoltsPerLevel(panel.Ch[ch]);
+  waveform.SecondsPerSample = scope::SecondsPerSampleOf(panel);
+  waveform.Sequence = record.Sequence;
   return waveform;
+}
+
+::remote::FrameStamp WindowRemotePanel::LastFrame() const {
+  const scope::AcquisitionRecord& record = form_.Instrument.LastRecord();
+  return {record.Sequence, record.ControlFramesBefore};
+}
+
+std::uint64_t WindowRemotePanel::ControlFramesSent() const {
+  return form_.Instrument.ControlFramesSent();
 }
 
 std::string WindowRemotePanel::LineState() const {
@@ -202,7 +208,7 @@ void TForm1::UpdateRemoteControl() {
     RemoteServer = new remote::RemoteServer(*remotePanel_, "KARU,KARU,0," KARU_VERSION, this);
     connect(RemoteServer, &remote::RemoteServer::ClientsChanged, ScreenMenu,
             &screen::ScreenMenu::SetRemoteClients);
-    connect(&Instrument, &instrument::ScopeInstrument::FrameCompleted, RemoteServer,
+    connect(&Instrument, &instrument::ScopeInstrument::RecordTaken, RemoteServer,
             &remote::RemoteServer::FrameTaken);
   }
   const quint16 port = commandLine_.RemotePort.value_or(platform::kDefaultRemotePort);

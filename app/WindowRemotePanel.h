@@ -25,6 +25,8 @@ class WindowRemotePanel final : public ::remote::RemotePanel {
   void ResetPanel() override;
   ::remote::ChannelReadings Measure(int channel) const override;
   ::remote::ChannelWaveform Waveform(int channel) const override;
+  ::remote::FrameStamp LastFrame() const override;
+  std::uint64_t ControlFramesSent() const override;
   std::string LineState() const override;
   std::string PortName() const override;
   std::string Baud() const override;

@@ -4,7 +4,7 @@
 namespace remote {
 
 ClientSession::ClientSession(RemotePanel& panel, std::string identity)
-    : processor_(panel, errors_, std::move(identity)) {}
+    : panel_(panel), processor_(panel, errors_, std::move(identity)) {}
 
 std::size_t ClientSession::InputRoom() const {
   if (Waiting() || lineOpen_ || output_.size() >= kMaxOutputBytes) return 0;
@@ -59,6 +59,10 @@ bool ClientSession::RunLine() {
     if (result.WaitFrames > 0) {
       waitFrames_ = result.WaitFrames;
       waitAsked_ = result.WaitFrames;
+      waitReply_ = result.Wait;
+      // The commands before have changed the panel already; the next control frame carries it.
+      waitControlFrames_ = panel_.ControlFramesSent() + 1;
+      waitLastSequence_ = panel_.LastFrame().Sequence;
       return false;
     }
   }
@@ -82,15 +86,35 @@ void ClientSession::AddReply(std::string_view reply) {
 
 void ClientSession::FrameTaken() {
   if (!Waiting()) return;
+  const FrameStamp frame = panel_.LastFrame();
+  if (frame.Sequence <= waitLastSequence_ || frame.ControlFramesBefore < waitControlFrames_) {
+    return;
+  }
+  waitLastSequence_ = frame.Sequence;
   if (--waitFrames_ > 0) return;
-  AddReply(std::to_string(waitAsked_));
-  Run();
+  EndWait(waitAsked_);
 }
 
 void ClientSession::WaitTimedOut() {
   if (!Waiting()) return;
-  AddReply(std::to_string(waitAsked_ - waitFrames_));
+  if (waitReply_ != WaitReply::FrameCount) {
+    errors_.Push(error::kHardware, "no frame came within the wait");
+  }
+  EndWait(waitAsked_ - waitFrames_);
+}
+
+void ClientSession::EndWait(int framesTaken) {
   waitFrames_ = 0;
+  switch (waitReply_) {
+    case WaitReply::FrameCount:
+      AddReply(std::to_string(framesTaken));
+      break;
+    case WaitReply::Complete:
+      AddReply("1");
+      break;
+    case WaitReply::Nothing:
+      break;
+  }
   Run();
 }
 

@@ -365,6 +365,24 @@ CommandResult AskReading(Context& context) {
   return Reply(reading.Valid ? Number(reading.Value) : std::string(kNotANumber));
 }
 
+// What the screen marks beside the readings, as words: "CLIP TOP,CLIP BOTTOM,CENTRE,ALIAS".
+CommandResult AskReadingFlags(Context& context) {
+  const auto channel = ChannelParameter(context);
+  if (!channel) return NoReply();
+  const ChannelReadings readings = context.Panel.Measure(*channel);
+  std::string flags;
+  const auto add = [&flags](bool on, std::string_view word) {
+    if (!on) return;
+    if (!flags.empty()) flags += ',';
+    flags += word;
+  };
+  add(readings.TopClipped, "CLIP TOP");
+  add(readings.BottomClipped, "CLIP BOTTOM");
+  add(readings.FromCentreLine, "CENTRE");
+  add(readings.MayBeAliased, "ALIAS");
+  return Reply(Quoted(flags));
+}
+
 CommandResult AskWaveform(Context& context) {
   const auto channel = ChannelParameter(context);
   if (!channel) return NoReply();
@@ -380,13 +398,14 @@ CommandResult AskPreamble(Context& context) {
   const auto channel = ChannelParameter(context);
   if (!channel) return NoReply();
   const ChannelWaveform waveform = context.Panel.Waveform(*channel);
-  // Points, seconds between two samples, volts a level.
+  // Points, seconds between two samples, volts a level, the frame's number.
   return Reply(
       std::to_string(waveform.Levels.size()) + "," +
       (waveform.SecondsPerSample > 0 ? Number(waveform.SecondsPerSample)
                                      : std::string(kNotANumber)) +
       "," +
-      (waveform.VoltsPerLevel > 0 ? Number(waveform.VoltsPerLevel) : std::string(kNotANumber)));
+      (waveform.VoltsPerLevel > 0 ? Number(waveform.VoltsPerLevel) : std::string(kNotANumber)) +
+      "," + std::to_string(waveform.Sequence));
 }
 
 CommandResult AskWaitFrames(Context& context) {
@@ -397,7 +416,10 @@ CommandResult AskWaitFrames(Context& context) {
   if (*frames != std::floor(*frames) || *frames < 1 || *frames > kMaxWaitFrames) {
     return Fault(context, error::kDataOutOfRange);
   }
-  return {.HasReply = false, .Reply = {}, .WaitFrames = static_cast<int>(*frames)};
+  return {.HasReply = false,
+          .Reply = {},
+          .WaitFrames = static_cast<int>(*frames),
+          .Wait = WaitReply::FrameCount};
 }
 
 CommandResult AskLineState(Context& context) {
@@ -457,8 +479,12 @@ CommandResult ClearStatus(Context& context) {
   context.Errors.Clear();
   return NoReply();
 }
+// Complete once a whole frame taken under every setting made before it has ended.
 CommandResult AskComplete(Context&) {
-  return Reply("1");  // every command is complete when the next one runs
+  return {.HasReply = false, .Reply = {}, .WaitFrames = 1, .Wait = WaitReply::Complete};
+}
+CommandResult WaitForCompletion(Context&) {
+  return {.HasReply = false, .Reply = {}, .WaitFrames = 1, .Wait = WaitReply::Nothing};
 }
 CommandResult Nothing(Context&) {
   return NoReply();
@@ -486,7 +512,7 @@ constexpr Entry kCommonCommands[] = {
     {"RST",  Reset,       nullptr,     false, false},
     {"CLS",  ClearStatus, nullptr,     false, false},
     {"OPC",  Nothing,     AskComplete, false, false},
-    {"WAI",  Nothing,     nullptr,     false, false},
+    {"WAI",  WaitForCompletion, nullptr, false, false},
 };
 
 constexpr Entry kCommands[] = {
@@ -514,6 +540,7 @@ constexpr Entry kCommands[] = {
     {"MEASure:VAVerage",        nullptr,          AskReading<&ChannelReadings::Mean>, true, true},
     {"MEASure:FREQuency",       nullptr,          AskReading<&ChannelReadings::Frequency>, true, true},
     {"MEASure:PERiod",          nullptr,          AskReading<&ChannelReadings::Period>, true, true},
+    {"MEASure:FLAGs",           nullptr,          AskReadingFlags, true, true},
     {"WAVeform:DATA",           nullptr,          AskWaveform, true, true},
     {"WAVeform:PREamble",       nullptr,          AskPreamble, true, true},
     {"WAIT:FRAMes",             nullptr,          AskWaitFrames, true, true},

@@ -17,10 +17,20 @@ constexpr std::string_view kNotANumber = "9.91E+37";
 /// The most frames one WAIT:FRAM? may wait for.
 constexpr int kMaxWaitFrames = 1000;
 
+/// What a waiting command answers once its frames are taken.
+enum class WaitReply {
+  FrameCount,  ///< WAIT:FRAM? N: N, or the frames taken so far when the wait times out
+  Complete,    ///< *OPC?: 1
+  Nothing,     ///< *WAI
+};
+
 struct CommandResult {
   bool HasReply = false;
-  std::string Reply;   ///< text or a definite-length block, without the line end
-  int WaitFrames = 0;  ///< WAIT:FRAM? N: the reply comes once N frames are taken
+  std::string Reply;  ///< text or a definite-length block, without the line end
+  /// The rest of the line waits for this many whole frames taken under the panel as every
+  /// command before has set it (they started after the next control frame went out).
+  int WaitFrames = 0;
+  WaitReply Wait = WaitReply::FrameCount;
 };
 
 class CommandProcessor {

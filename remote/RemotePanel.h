@@ -23,13 +23,26 @@ struct Reading {
 };
 struct ChannelReadings {
   Reading Vpp, Max, Min, Mean, Frequency, Period;
+  // What the screen marks beside the values.
+  bool TopClipped = false;      ///< a sample at the top edge: Vpp and Max are at least their values
+  bool BottomClipped = false;   ///< a sample at the bottom edge: Vpp at least, Min at most
+  bool FromCentreLine = false;  ///< position off centre: Max, Min, Mean count from the centre line
+  bool MayBeAliased = false;  ///< too few samples a period: Frequency and Period may be an alias's
 };
 
-/// The frame of one channel as the screen shows it.
+/// One channel of the last whole frame taken, on the scales it was taken under.
 struct ChannelWaveform {
   std::vector<std::int8_t> Levels;  ///< as received (byte - 128), +125 at the screen's top
   double VoltsPerLevel = 0;         ///< 0 when no range is selected
   double SecondsPerSample = 0;      ///< 0 when no time base is selected
+  std::uint64_t Sequence = 0;       ///< the frame's number, 1 for the first; 0 for none yet
+};
+
+/// Where the instrument's frames have come to, for the waits: the last whole frame's number and
+/// how many control frames had gone to the device before it started.
+struct FrameStamp {
+  std::uint64_t Sequence = 0;
+  std::uint64_t ControlFramesBefore = 0;
 };
 
 /// What reopening the port said: OK, or NG with why.
@@ -52,9 +65,13 @@ class RemotePanel {
   virtual void SetTick(PanelTick tick, bool on) = 0;
   /// The panel as a first run has it; colours, port and window stay.
   virtual void ResetPanel() = 0;
+  /// The last whole frame's readings and samples, as the screen's measurements take them;
   /// channel: 0 or 1.
   virtual ChannelReadings Measure(int channel) const = 0;
   virtual ChannelWaveform Waveform(int channel) const = 0;
+  virtual FrameStamp LastFrame() const = 0;
+  /// Control frames sent to the device so far; the next one carries every change made until now.
+  virtual std::uint64_t ControlFramesSent() const = 0;
   /// The line's state as the readout shows it: "pts/3 57600 receiving".
   virtual std::string LineState() const = 0;
   virtual std::string PortName() const = 0;

@@ -15,7 +15,6 @@ constexpr std::int64_t kHysteresisFraction = 8;  ///< of the peak-to-peak, on ei
 constexpr std::int64_t kMinimumHysteresis = 2;   ///< levels
 constexpr int kSlotsAcrossScreen = 250;          ///< the time positions across the screen
 constexpr int kValueWidth = 7;                   ///< "-12.3mV", "1.00kHz"
-constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 /// Crossings of one direction: the first one, the last one and how many, with the slots where
 /// they were seen.
@@ -46,7 +45,7 @@ double CrossingPoint(const std::int32_t* samples, int i, std::int64_t threshold2
 }
 
 /// The crossings of the direction that spans more of the slots first..last.
-Crossings PeriodCrossings(const ChannelBuffer& channel, int first, int last, std::int32_t max,
+Crossings PeriodCrossings(const std::int32_t* levels, int first, int last, std::int32_t max,
                           std::int32_t min) {
   const std::int64_t mid2 = std::int64_t{max} + min;  // twice the mid level
   const std::int64_t spread = std::int64_t{max} - min;
@@ -58,12 +57,12 @@ Crossings PeriodCrossings(const ChannelBuffer& channel, int first, int last, std
   Crossings rising;
   Crossings falling;
   for (int i = first; i <= last; ++i) {
-    const std::int64_t sample2 = 2 * std::int64_t{channel.Samples[i]};
+    const std::int64_t sample2 = 2 * std::int64_t{levels[i]};
     if (sample2 >= high2 && side != Side::High) {
-      if (side == Side::Low) rising.Add(CrossingPoint(channel.Samples, i, high2), i);
+      if (side == Side::Low) rising.Add(CrossingPoint(levels, i, high2), i);
       side = Side::High;
     } else if (sample2 <= low2 && side != Side::Low) {
-      if (side == Side::High) falling.Add(CrossingPoint(channel.Samples, i, low2), i);
+      if (side == Side::High) falling.Add(CrossingPoint(levels, i, low2), i);
       side = Side::Low;
     }
   }
@@ -97,31 +96,31 @@ SlotSpan MagnifiedSpan(int start) {
   return {start, start + kSlotsAcrossScreen / kMagnification};
 }
 
-ChannelMeasurement MeasureChannel(const ChannelBuffer& channel, SlotSpan span) {
+ChannelMeasurement MeasureChannel(ChannelSamples channel, SlotSpan span) {
   ChannelMeasurement result{};
-  // Only the slots the screen draws: those before LastIndex.
+  const std::int32_t* levels = channel.Levels;
   const int first = std::max(0, span.First);
-  const int last = std::min({span.Last, channel.LastIndex - 1, kSlotsPerChannel - 1});
-  if (last < first) return result;
-  std::int32_t max = channel.Samples[first];
-  std::int32_t min = channel.Samples[first];
+  const int last = std::min({span.Last, channel.Count - 1, kSlotsPerChannel - 1});
+  if (levels == nullptr || last < first) return result;
+  std::int32_t max = levels[first];
+  std::int32_t min = levels[first];
   std::int64_t sum = 0;
   for (int i = first; i <= last; ++i) {
-    max = std::max(max, channel.Samples[i]);
-    min = std::min(min, channel.Samples[i]);
-    sum += channel.Samples[i];
+    max = std::max(max, levels[i]);
+    min = std::min(min, levels[i]);
+    sum += levels[i];
   }
   result.Count = last - first + 1;
   result.MaxLevel = max;
   result.MinLevel = min;
   result.TopClipped = max >= kTopLevel;
   result.BottomClipped = min <= kBottomLevel;
-  const Crossings crossings = PeriodCrossings(channel, first, last, max, min);
+  const Crossings crossings = PeriodCrossings(levels, first, last, max, min);
   result.PeriodSamples = crossings.Period();
   if (crossings.count >= 2) {
     // The mean of whole periods: a part period at either end would sway it from frame to frame.
     std::int64_t periods = 0;
-    for (int i = crossings.firstSlot; i < crossings.lastSlot; ++i) periods += channel.Samples[i];
+    for (int i = crossings.firstSlot; i < crossings.lastSlot; ++i) periods += levels[i];
     result.MeanLevel = static_cast<double>(periods) / (crossings.lastSlot - crossings.firstSlot);
   } else {
     result.MeanLevel = static_cast<double>(sum) / result.Count;
@@ -129,29 +128,61 @@ ChannelMeasurement MeasureChannel(const ChannelBuffer& channel, SlotSpan span) {
   return result;
 }
 
-void MeasurementLines(const ChannelMeasurement& m, const MeasurementScale& scale,
-                      FixedText (&lines)[kMeasurementLines]) {
+ChannelMeasurement MeasureChannel(const ChannelBuffer& channel, SlotSpan span) {
+  return MeasureChannel(DrawnSamples(channel), span);
+}
+
+MeasuredValues ValuesOf(const ChannelMeasurement& m, const MeasurementScale& scale) {
+  MeasuredValues values;
   const double step = scale.VoltsPerLevel;
   const bool levels = m.Count > 0 && step > 0;
-  const auto volts = [&](double level) { return levels ? level * step : kNoValue; };
+  if (levels) {
+    values.Vpp = (double(m.MaxLevel) - m.MinLevel) * step;
+    values.Max = m.MaxLevel * step;
+    values.Min = m.MinLevel * step;
+    values.Mean = m.MeanLevel * step;
+  }
   const bool periodic = m.Count > 0 && m.PeriodSamples > 0 && scale.SecondsPerSample > 0;
-  const double period = periodic ? m.PeriodSamples * scale.SecondsPerSample : kNoValue;
+  if (periodic) {
+    values.Period = m.PeriodSamples * scale.SecondsPerSample;
+    values.Frequency = 1.0 / values.Period;
+  }
+  values.TopClipped = levels && m.TopClipped;
+  values.BottomClipped = levels && m.BottomClipped;
+  values.FromCentreLine = levels && scale.FromCentreLine;
+  values.MayBeAliased = periodic && m.PeriodSamples < kFewestSamplesPerPeriod;
+  return values;
+}
 
-  const bool clipped = m.TopClipped || m.BottomClipped;
-  const char centre = scale.FromCentreLine && levels ? '*' : ' ';
-  const char timing = periodic && m.PeriodSamples < kFewestSamplesPerPeriod ? '~' : ' ';
-  const char vpp = levels && clipped ? '>' : ' ';
-  const char max = levels && m.TopClipped ? '>' : centre;
-  const char min = levels && m.BottomClipped ? '<' : centre;
-  const char mean = levels && clipped ? '?' : centre;
+double SecondsPerSampleOf(const ScopePanel& panel) {
+  constexpr double kSecondsPerMicrosecond = 1e-6;
+  return MicrosecondsPerSample(panel.TimeBaseIndex) * kSecondsPerMicrosecond;
+}
+
+MeasurementScale ScaleOf(const ScopePanel& panel, int channel) {
+  return {VoltsPerLevel(panel.Ch[channel]), SecondsPerSampleOf(panel),
+          PositionOffCentre(panel.Ch[channel])};
+}
+
+void MeasurementLines(const ChannelMeasurement& m, const MeasurementScale& scale,
+                      FixedText (&lines)[kMeasurementLines]) {
+  const MeasuredValues v = ValuesOf(m, scale);
+  const double step = scale.VoltsPerLevel;
+  const bool clipped = v.TopClipped || v.BottomClipped;
+  const char centre = v.FromCentreLine ? '*' : ' ';
+  const char timing = v.MayBeAliased ? '~' : ' ';
+  const char vpp = clipped ? '>' : ' ';
+  const char max = v.TopClipped ? '>' : centre;
+  const char min = v.BottomClipped ? '<' : centre;
+  const char mean = clipped ? '?' : centre;
 
   for (FixedText& line : lines) line.Clear();
-  AppendVolts(lines[0], "Vpp", vpp, volts(double(m.MaxLevel) - m.MinLevel), step);
-  AppendTime(lines[0], " Frq", timing, 1.0 / period, "Hz");
-  AppendVolts(lines[1], "Max", max, volts(m.MaxLevel), step);
-  AppendTime(lines[1], " Per", timing, period, "s");
-  AppendVolts(lines[2], "Min", min, volts(m.MinLevel), step);
-  AppendVolts(lines[2], " Avg", mean, volts(m.MeanLevel), step);
+  AppendVolts(lines[0], "Vpp", vpp, v.Vpp, step);
+  AppendTime(lines[0], " Frq", timing, v.Frequency, "Hz");
+  AppendVolts(lines[1], "Max", max, v.Max, step);
+  AppendTime(lines[1], " Per", timing, v.Period, "s");
+  AppendVolts(lines[2], "Min", min, v.Min, step);
+  AppendVolts(lines[2], " Avg", mean, v.Mean, step);
   for (FixedText& line : lines) line.PadTo(kMeasurementColumns);
 }
 

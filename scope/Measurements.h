@@ -5,7 +5,11 @@
 
 #include <cstdint>
 
+#include <limits>
+
+#include "scope/AcquisitionRecord.h"
 #include "scope/FixedText.h"
+#include "scope/PanelScale.h"
 #include "scope/SampleStore.h"
 
 namespace scope {
@@ -42,6 +46,8 @@ struct ChannelMeasurement {
 
 /// The mid level's crossings count with a hysteresis of an eighth of the peak-to-peak (at least
 /// two levels) on either side, so that noise on a slope makes no extra crossings.
+ChannelMeasurement MeasureChannel(ChannelSamples channel, SlotSpan span = {});
+/// The store's channel as the screen draws it.
 ChannelMeasurement MeasureChannel(const ChannelBuffer& channel, SlotSpan span = {});
 
 /// How the lines turn levels and samples into volts and seconds.
@@ -50,6 +56,24 @@ struct MeasurementScale {
   double SecondsPerSample;  ///< 0 when no time base is selected
   bool FromCentreLine;      ///< the position is off centre: levels do not count from 0 V
 };
+
+/// A measurement in volts and seconds, NaN where there is no value, with what the screen marks.
+struct MeasuredValues {
+  static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  double Vpp = kNone, Max = kNone, Min = kNone, Mean = kNone, Frequency = kNone, Period = kNone;
+  bool TopClipped = false;      ///< Vpp and Max are at least their values; Mean is unsure
+  bool BottomClipped = false;   ///< Vpp at least, Min at most its value; Mean is unsure
+  bool FromCentreLine = false;  ///< Max, Min and Mean count from the centre line, not from 0 V
+  bool MayBeAliased = false;    ///< Frequency and Period may be those of an alias
+};
+
+/// The one conversion of a measurement into volts and seconds, for the screen, the remote
+/// control and the exports alike.
+MeasuredValues ValuesOf(const ChannelMeasurement& measurement, const MeasurementScale& scale);
+/// Seconds between two samples at the panel's time base; 0 for none.
+double SecondsPerSampleOf(const ScopePanel& panel);
+/// The scale of a channel (0 or 1) of a panel.
+MeasurementScale ScaleOf(const ScopePanel& panel, int channel);
 
 constexpr int kMeasurementLines = 3;
 constexpr int kMeasurementColumns = 23;  ///< every line is padded to this width

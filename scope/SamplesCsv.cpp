@@ -90,13 +90,13 @@ void AppendTriggerComment(std::string& out, const ScopePanel& panel) {
   out += ")\n";
 }
 
-void AppendChannelCells(std::string& out, const ChannelBuffer& channel, int slot,
+void AppendChannelCells(std::string& out, ChannelSamples channel, int slot,
                         const ChannelPanel& panel) {
-  if (slot >= channel.LastIndex) {
+  if (slot >= channel.Count) {
     out += ",,,";
     return;
   }
-  AppendSampleCells(out, channel.Samples[slot], panel);
+  AppendSampleCells(out, channel.Levels[slot], panel);
 }
 
 }  // namespace
@@ -136,7 +136,9 @@ void AppendSettingsComments(std::string& out, const ScopePanel& panel) {
       "V: volts on the screen's scale (the range over the gain, as the V/div readout)\n";
 }
 
-std::string SamplesCsv(const SampleStore& store, const ScopePanel& panel) {
+namespace {
+
+std::string CsvOfChannels(ChannelSamples ch1, ChannelSamples ch2, const ScopePanel& panel) {
   std::string out;
   out += "# KARU samples: one frame of both channels\n";
   AppendSettingsComments(out, panel);
@@ -149,11 +151,21 @@ std::string SamplesCsv(const SampleStore& store, const ScopePanel& panel) {
     if (microsPerSample != 0) {
       AppendFixed(out, std::int64_t{slot} * microsPerSample, kSecondDecimals);
     }
-    AppendChannelCells(out, store.Ch1, slot, panel.Ch[0]);
-    AppendChannelCells(out, store.Ch2, slot, panel.Ch[1]);
+    AppendChannelCells(out, ch1, slot, panel.Ch[0]);
+    AppendChannelCells(out, ch2, slot, panel.Ch[1]);
     out += '\n';
   }
   return out;
+}
+
+}  // namespace
+
+std::string SamplesCsv(const SampleStore& store, const ScopePanel& panel) {
+  return CsvOfChannels(DrawnSamples(store.Ch1), DrawnSamples(store.Ch2), panel);
+}
+
+std::string SamplesCsv(const AcquisitionRecord& record, const ScopePanel& panel) {
+  return CsvOfChannels(record.Channel(0), record.Channel(1), panel);
 }
 
 }  // namespace scope

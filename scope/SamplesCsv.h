@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "scope/AcquisitionRecord.h"
 #include "scope/PanelScale.h"
 #include "scope/SampleStore.h"
 
@@ -17,6 +18,8 @@ namespace scope {
 /// slots the screen does not draw); a scale that no list item gives leaves its cells empty. Volts
 /// are to the microvolt, exact at X1.
 std::string SamplesCsv(const SampleStore& store, const ScopePanel& panel);
+/// A record's frame: every sample it holds (250 rows of a full frame), on the scales given.
+std::string SamplesCsv(const AcquisitionRecord& record, const ScopePanel& panel);
 
 /// The comment lines after the first: time per division, each channel's scale and coupling, the
 /// trigger, and what the columns mean.

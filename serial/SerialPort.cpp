@@ -186,6 +186,9 @@ bool SerialPort::Open() {
     Fail(PortFailure::Other);
     return false;
   }
+  // Bytes that waited in the driver from before belong to no frame of this opening: the first
+  // frame read starts with the device's next frame start, not in the middle of an old one.
+  tcflush(Handle, TCIFLUSH);
   Opened = 1;
   return true;
 }
@@ -227,6 +230,15 @@ void SerialPort::Close() {
   unsentLen_ = 0;
   hungUp_ = false;
   foundLineKept_ = false;
+}
+
+std::size_t SerialPort::BytesWaiting() const {
+  std::size_t waiting = static_cast<std::size_t>(readAheadLen_ - readAheadPos_);
+  int inDriver = 0;
+  if (Opened == 1 && ioctl(Handle, FIONREAD, &inDriver) == 0 && inDriver > 0) {
+    waiting += static_cast<std::size_t>(inDriver);
+  }
+  return waiting;
 }
 
 int SerialPort::ReadByte() {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +67,8 @@ class SerialPort {
   bool HungUp() const { return hungUp_; }
   /// The next waiting byte 0..255, or -1 at once when none waits or the port is not open.
   int ReadByte();
+  /// Bytes received and not yet read: those of the read-ahead and those the driver holds.
+  std::size_t BytesWaiting() const;
   /// Starts one pump of the line (a tick's reading). Until the next BeginPump, a read that does
   /// not fill the read-ahead is the last: the line was empty at that moment, and bytes still on
   /// their way wait for the next pump rather than cost another system call now.

@@ -14,8 +14,10 @@ constexpr std::uint8_t kFrameEnd = 0x00;
 
 /// Running state of the receive path; lives as long as the program and is never reset by a reopen.
 struct ReceiveState {
-  std::int32_t RxIndex = 0;      ///< running position the next stored sample gets
-  std::int32_t HoldLatched = 0;  ///< 1 once a frame start came while Hold was ticked
+  std::int32_t RxIndex = 0;  ///< running position the next stored sample gets
+  /// 1 from a frame start that came while Hold was ticked to the first frame start after Hold
+  /// was unticked: a frame is stored whole from its start or not at all.
+  std::int32_t HoldLatched = 0;
 };
 
 /// What one pump call saw, for the caller's lamp, no-signal countdown and redraw.
@@ -30,7 +32,6 @@ struct PumpResult {
 template <class Source, class Store>
 PumpResult PumpStream(Source& source, Store& store, bool holdTicked, ReceiveState& state) {
   PumpResult seen;
-  if (!holdTicked) state.HoldLatched = 0;
   for (int n = 0; n < kMaxBytesPerPump; ++n) {
     const int byte = source.ReadByte();
     if (byte < 0) return seen;
@@ -38,7 +39,9 @@ PumpResult PumpStream(Source& source, Store& store, bool holdTicked, ReceiveStat
       // The device never sends 0xFF inside a frame, so it always restarts the index.
       state.RxIndex = 0;
       seen.SawFrameStart = true;
-      if (holdTicked) state.HoldLatched = 1;
+      // Hold takes effect at a frame start only: unticked in the middle of a frame, storing
+      // would resume at the wrong position, with the channels swapped.
+      state.HoldLatched = holdTicked ? 1 : 0;
       continue;
     }
     if (state.HoldLatched == 0) {

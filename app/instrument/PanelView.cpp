@@ -11,7 +11,14 @@ using serial::PanelSnapshot;
 namespace app::instrument {
 
 ScopePanel ReadScopePanel(const PanelView& view) {
-  const PanelSnapshot panel = view.PanelSettings();
+  ScopePanel scope = ScalesOfSettings(view.PanelSettings());
+  scope.Magnify = view.MagnifierTicked();
+  scope.MagnifyStart = view.MagnifierStart();
+  scope.Hold = view.HoldTicked();
+  return scope;
+}
+
+ScopePanel ScalesOfSettings(const PanelSnapshot& panel) {
   ScopePanel scope{};
   // The gain codes as the control frame sends them.
   scope.Ch[0] = {
@@ -21,13 +28,10 @@ ScopePanel ReadScopePanel(const PanelView& view) {
       panel.RangeCh2Index, panel.AcCh2,       wire::SentCode(panel.GainCh2Max, panel.GainCh2),
       panel.GainCh2Max,    panel.PositionCh2, panel.PositionCh2Max};
   scope.TimeBaseIndex = panel.TimeBaseIndex;
-  scope.Magnify = view.MagnifierTicked();
-  scope.MagnifyStart = view.MagnifierStart();
   scope.TrigSourceIndex = panel.TrigSourceIndex;
   scope.TrigSlopeIndex = panel.TrigSlopeIndex;
   scope.TrigModeIndex = panel.TrigModeIndex;
   scope.TrigLevelPosition = panel.TrigLevelPosition;
-  scope.Hold = view.HoldTicked();
   return scope;
 }
 

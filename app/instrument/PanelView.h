@@ -26,5 +26,7 @@ class PanelView {
 
 /// The panel read into the plain values of the screen's arithmetic in scope/.
 scope::ScopePanel ReadScopePanel(const PanelView& panel);
+/// The scales of a control frame's settings; the magnifier and Hold read as off.
+scope::ScopePanel ScalesOfSettings(const serial::PanelSnapshot& panel);
 
 }  // namespace app::instrument

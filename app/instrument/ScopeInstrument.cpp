@@ -26,17 +26,6 @@ namespace app::instrument {
 
 namespace {
 
-/// The port as the decoder reads it, with every byte handed to the received frame too.
-struct TappedPort {
-  serial::SerialPort& Port;
-  ReceivedFrame& Frame;
-  int ReadByte() {
-    const int byte = Port.ReadByte();
-    if (byte >= 0) Frame.Take(byte);
-    return byte;
-  }
-};
-
 OpenCause CauseOf(PortFailure failure) {
   switch (failure) {
     case PortFailure::NotFound:
@@ -62,8 +51,21 @@ OpenCause CauseOf(PortFailure failure) {
 
 }  // namespace
 
+struct ScopeInstrument::TappedPort {
+  ScopeInstrument& Instrument;
+  int ReadByte() {
+    const int byte = Instrument.port_.ReadByte();
+    if (byte < 0) return byte;
+    ++Instrument.bytesRead_;
+    Instrument.frame_.Take(byte);
+    if (byte == serial::kFrameStart) Instrument.FrameStarted();
+    return byte;
+  }
+};
+
 ScopeInstrument::ScopeInstrument(const PanelView& panel) : panel_(panel), reconnect_(port_, this) {
   connect(&reconnect_, &AutoReconnect::Reopened, this, [this] {
+    LineOpened();
     ReportLineState();
     emit PortOpened();
   });
@@ -90,20 +92,66 @@ void ScopeInstrument::Poll() {
                         panel_.HoldTicked())) {
     samples_.Ch2.LastIndex = 0;
     samples_.Ch1.LastIndex = 0;
+    // What the screen no longer shows, no reading tells either; the count of records goes on.
+    record_.ByteCount = 0;
+    record_.Count[0] = record_.Count[1] = 0;
     emit SignalLost();
   }
 }
 
 void ScopeInstrument::PumpReceive() {
   port_.BeginPump();
-  TappedPort source{port_, frame_};
+  TappedPort source{*this};
+  const std::uint64_t before = bytesRead_;
   const PumpResult seen = PumpStream(source, samples_, panel_.HoldTicked(), receive_);
+  if (bytesRead_ != before) quietSinceTick_ = countdowns_.LastTick;
   if (seen.SawFrameStart) countdowns_.TrigLampMs = kTrigLampReloadMs;
   if (seen.SawSample) countdowns_.NoSignalMs = kNoSignalReloadMs;
   if (seen.FrameEnded) {
-    frame_.SetHeld(receive_.HoldLatched != 0);
+    if (receive_.HoldLatched == 0 && frame_.Started()) {
+      TakeRecord();
+      emit RecordTaken();
+    }
     emit FrameCompleted();
   }
+}
+
+void ScopeInstrument::FrameStarted() {
+  // The newest control frame that went out before this byte arrived; the bytes that waited at
+  // the line when a control frame went were sent by the device before it could read it.
+  frameStartControl_ = {};
+  for (const SentControl& sent : sentControls_) {
+    if (sent.Ordinal == 0 || sent.BytesBefore >= bytesRead_) continue;
+    if (sent.Ordinal > frameStartControl_.Ordinal) frameStartControl_ = sent;
+  }
+  if (frameStartControl_.Ordinal == 0) {
+    // None went out before it: the device runs on what the panel has been saying all along.
+    frameStartControl_.Panel = ScalesOfSettings(panel_.PanelSettings());
+  }
+}
+
+void ScopeInstrument::TakeRecord() {
+  scope::FillRecordSamples(record_, frame_.Bytes(), frame_.Count());
+  record_.Panel = frameStartControl_.Panel;
+  record_.Control = frameStartControl_.Frame;
+  record_.ControlFramesBefore = frameStartControl_.Ordinal;
+  record_.EndTickMs = countdowns_.LastTick;
+  ++record_.Sequence;
+}
+
+scope::ScopePanel ScopeInstrument::ReadingPanel() const {
+  const scope::ScopePanel now = ReadScopePanel(panel_);
+  if (record_.Empty()) return now;
+  scope::ScopePanel panel = record_.Panel;
+  panel.Magnify = now.Magnify;
+  panel.MagnifyStart = now.MagnifyStart;
+  panel.Hold = now.Hold;
+  return panel;
+}
+
+void ScopeInstrument::LineOpened() {
+  frame_.Reset();
+  quietSinceTick_ = clock_->GetTickCount();
 }
 
 PanelSnapshot ScopeInstrument::ReadPanel() const {
@@ -118,7 +166,14 @@ void ScopeInstrument::SendControlFrame() {
   // Never waits on a line that takes nothing (a device that stopped reading): the cycle goes on.
   const auto size = static_cast<std::uint32_t>(frame.size());
   // A frame the driver took in part still goes out whole before anything newer.
-  if (port_.WriteFrameNow(frame.data(), size) != 0) lastControl_ = frame;
+  if (port_.WriteFrameNow(frame.data(), size) == 0) return;
+  lastControl_ = frame;
+  ++controlFramesSent_;
+  SentControl& sent = sentControls_[controlFramesSent_ % kSentControlsKept];
+  sent.Frame = frame;
+  sent.Panel = ScalesOfSettings(ReadPanel());
+  sent.Ordinal = controlFramesSent_;
+  sent.BytesBefore = bytesRead_ + port_.BytesWaiting();
 }
 
 void ScopeInstrument::RequestReset() {
@@ -138,6 +193,7 @@ bool ScopeInstrument::OpenPort(const std::string& name, const std::string& baudT
   port_.SetXonChar(17);
   port_.SetXoffChar(19);
   const bool ok = port_.Open();
+  if (ok) LineOpened();
   ReportLineState();
   if (ok) emit PortOpened();
   return ok;
@@ -147,23 +203,11 @@ void ScopeInstrument::SetReconnect(bool on) {
   reconnect_.SetEnabled(on);
 }
 
-LineStatus ScopeInstrument::Line() {
-  const LineStatus now = StateNow();
-  LineStatus line = now;
-  const auto clock = std::chrono::steady_clock::now();
-  switch (line.State) {
-    case LineState::Receiving:
-      // The last byte came when the countdown was last reloaded.
-      silentSince_ = clock - std::chrono::milliseconds(kNoSignalReloadMs - countdowns_.NoSignalMs);
-      break;
-    case LineState::NoSignal:
-      line.SilentMs =
-          std::chrono::duration_cast<std::chrono::milliseconds>(clock - silentSince_).count();
-      break;
-    case LineState::NotOpen:
-    case LineState::HungUp:
-      silentSince_ = clock;  // a line that opens later is silent from then on
-      break;
+LineStatus ScopeInstrument::Line() const {
+  LineStatus line = StateNow();
+  if (line.State == LineState::NoSignal) {
+    // Modulo 2^32, as the countdowns measure their ticks.
+    line.SilentMs = static_cast<std::uint32_t>(clock_->GetTickCount() - quietSinceTick_);
   }
   return line;
 }

@@ -7,7 +7,7 @@
 // tells what happened through its signals; it draws nothing and knows no widget.
 
 #include <QObject>
-#include <chrono>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +15,7 @@
 #include "app/instrument/MonotonicTickClock.h"
 #include "app/instrument/PanelView.h"
 #include "app/instrument/ReceivedFrame.h"
+#include "scope/AcquisitionRecord.h"
 #include "scope/Readouts.h"
 #include "scope/SampleStore.h"
 #include "scope/TickClock.h"
@@ -66,8 +67,9 @@ class ScopeInstrument : public QObject {
   void SetReconnect(bool on);
   bool Reconnects() const { return reconnect_.Enabled(); }
 
-  /// The line as the readouts tell it: name, speed, state, why it is not open, how long silent.
-  scope::LineStatus Line();
+  /// The line as the readouts tell it: name, speed, state, why it is not open, and how long it
+  /// has been silent, counted from its last byte or, before any, from its opening.
+  scope::LineStatus Line() const;
   /// Whether sample bytes are coming (one came within the last 300 ms).
   bool Receiving() const { return countdowns_.NoSignalMs > 0; }
 
@@ -78,16 +80,25 @@ class ScopeInstrument : public QObject {
   CycleCountdowns& Countdowns() { return countdowns_; }
   const CycleCountdowns& Countdowns() const { return countdowns_; }
   serial::ReceiveState& Receive() { return receive_; }
-  /// The last frame's sample bytes as they came; read on FrameCompleted.
-  const ReceivedFrame& LastFrame() const { return frame_; }
+  /// The last whole frame taken into the store (received from its start, not kept off by Hold),
+  /// with the panel it was taken under; every reading but the screen's own trace uses it.
+  const scope::AcquisitionRecord& LastRecord() const { return record_; }
+  /// The scales the readings of the record use: those it was taken under, with the screen's
+  /// magnifier and Hold as they are now; the panel's own before the first record.
+  scope::ScopePanel ReadingPanel() const;
   /// The control frame last handed to the line whole; all zero before the first.
   const serial::ControlFrame& LastControlFrame() const { return lastControl_; }
+  /// Control frames handed to the line so far. A frame whose start is read after the next one
+  /// has gone out is taken under every panel change made until now.
+  std::uint64_t ControlFramesSent() const { return controlFramesSent_; }
 
  signals:
   /// Every tick, before anything is received: whether the "Trg" lamp is lit.
   void LampState(bool lit);
   /// A frame end was received: the screen shows the store.
   void FrameCompleted();
+  /// A new record was taken (just before the FrameCompleted of its frame).
+  void RecordTaken();
   /// A tick at a slow time base: the frame being received is shown growing.
   void FrameGrowing();
   /// No sample came for 300 ms outside SINGLE and Hold: the store is emptied, the screen cleared.
@@ -100,9 +111,27 @@ class ScopeInstrument : public QObject {
   void PortOpened();
 
  private:
+  /// The port as the decoder reads it, every byte counted and handed to the received frame.
+  struct TappedPort;
+
+  /// A control frame handed to the line, and how far the line's input had come by then.
+  struct SentControl {
+    serial::ControlFrame Frame;
+    scope::ScopePanel Panel;
+    std::uint64_t Ordinal;      ///< 1 for the first control frame sent
+    std::uint64_t BytesBefore;  ///< input bytes that had arrived (read or waiting) when it went
+  };
+  static constexpr std::size_t kSentControlsKept = 8;
+
   /// The line's name, speed, state and cause, without the silent time.
   scope::LineStatus StateNow() const;
   void ReportLineState();
+  /// A frame start was read: notes the control frame it is taken under.
+  void FrameStarted();
+  /// A frame end was read: keeps the frame as the record unless it is no whole frame.
+  void TakeRecord();
+  /// The line was (re)opened: no frame is under way and its silence starts now.
+  void LineOpened();
 
   const PanelView& panel_;
   MonotonicTickClock systemClock_;
@@ -111,13 +140,18 @@ class ScopeInstrument : public QObject {
   serial::ReceiveState receive_{};
   ReceivedFrame frame_;
   serial::ControlFrame lastControl_{};
+  std::uint64_t controlFramesSent_ = 0;
+  std::array<SentControl, kSentControlsKept> sentControls_{};  ///< by Ordinal modulo their count
+  std::uint64_t bytesRead_ = 0;                                ///< input bytes read since start
+  SentControl frameStartControl_{};  ///< for the frame under way; Ordinal 0: none had been sent
+  scope::AcquisitionRecord record_{};
   scope::SampleStore samples_{};
   CycleCountdowns countdowns_{};
   bool resetPending_ = false;
   AutoReconnect reconnect_;
   scope::LineState reportedState_ = scope::LineState::NotOpen;
   scope::OpenCause reportedCause_ = scope::OpenCause::Unknown;
-  std::chrono::steady_clock::time_point silentSince_{};
+  std::uint32_t quietSinceTick_ = 0;  ///< the tick of the line's last byte or of its opening
 };
 
 }  // namespace app::instrument

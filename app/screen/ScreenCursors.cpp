@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/instrument/PanelView.h"
+#include "app/instrument/ScopeInstrument.h"
 #include "app/platform/ExceptionDisplay.h"
 #include "app/screen/ScreenImage.h"
 #include "app/screen/TriggerLevelControl.h"
@@ -38,10 +39,12 @@ constexpr int kTriggerMarkSlackPixels = 3;
 
 }  // namespace
 
-ScreenCursors::ScreenCursors(QWidget& window, ScreenImage& screen, const PanelView& panel,
+ScreenCursors::ScreenCursors(QWidget& window, ScreenImage& screen,
+                             const instrument::ScopeInstrument& instrument, const PanelView& panel,
                              ScreenRedraw& redraw, QObject* parent)
     : QObject(parent),
       screen_(screen),
+      instrument_(instrument),
       panel_(panel),
       redraw_(redraw),
       underlay_(std::make_unique<scope::CursorUnderlay>()) {
@@ -102,7 +105,8 @@ void ScreenCursors::DrawUnder(ScreenImage* image, bool traces, const ScreenInks&
   ScreenPicture& picture = image->Picture();
   underlay_->Restore(picture);
   if (!shown_) return;
-  MakeCursorTexts(ReadCursors(positions_, ReadScopePanel(panel_), channel_), channel_, texts_);
+  // The volts and seconds of the last whole frame, on the scales it was taken under.
+  MakeCursorTexts(ReadCursors(positions_, instrument_.ReadingPanel(), channel_), channel_, texts_);
   RenderCursors(picture, positions_, active_, texts_, CursorInks{inks.Screen, Ink(inks)},
                 underlay_.get());
 }

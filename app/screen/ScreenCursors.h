@@ -22,6 +22,7 @@ class QWidget;
 
 namespace app::instrument {
 class PanelView;
+class ScopeInstrument;
 }  // namespace app::instrument
 
 namespace app::screen {
@@ -32,10 +33,10 @@ class TriggerLevelControl;
 class ScreenCursors : public QObject {
   Q_OBJECT
  public:
-  /// Watches the screen's pointer events and the window's keys; the panel and the screen must
-  /// outlive it.
-  ScreenCursors(QWidget& window, ScreenImage& screen, const instrument::PanelView& panel,
-                ScreenRedraw& redraw, QObject* parent);
+  /// Watches the screen's pointer events and the window's keys; the instrument, the panel and
+  /// the screen must outlive it.
+  ScreenCursors(QWidget& window, ScreenImage& screen, const instrument::ScopeInstrument& instrument,
+                const instrument::PanelView& panel, ScreenRedraw& redraw, QObject* parent);
   ~ScreenCursors() override;
 
   /// The slider that dragging the trigger mark moves; none: the mark does not move.
@@ -84,6 +85,7 @@ class ScreenCursors : public QObject {
   std::uint32_t Ink(const ScreenInks& inks) const;
 
   ScreenImage& screen_;
+  const instrument::ScopeInstrument& instrument_;
   const instrument::PanelView& panel_;
   ScreenRedraw& redraw_;
   TriggerLevelControl* triggerLevel_ = nullptr;

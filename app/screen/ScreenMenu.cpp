@@ -59,7 +59,7 @@ ScreenMenu::ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& in
       panel_(panel),
       redraw_(redraw),
       overlay_(instrument, panel, redraw, this),
-      cursors_(window, screen, panel, redraw, this),
+      cursors_(window, screen, instrument, panel, redraw, this),
       recorder_(instrument, screen, redraw, this) {
   menu_.setObjectName(QStringLiteral("ScreenMenu"));
   AddItem(kSavePicture, &ScreenMenu::SavePicture);
@@ -188,7 +188,7 @@ void ScreenMenu::CopyPicture() {
 }
 
 void ScreenMenu::SaveSamples() {
-  const std::string csv = SamplesCsv(instrument_.Samples(), ReadScopePanel(panel_));
+  const std::string csv = SamplesCsv(instrument_.LastRecord(), instrument_.ReadingPanel());
   const QString path =
       Menu().AskSaveFileName(SaveCaption(kSaveSamples),
                              StartPath(settings_.SamplesFolder, Menu().DocumentsFolder(), "csv"),

@@ -19,20 +19,17 @@ using scope::MagnifiedSpan;
 using scope::MakeReadouts;
 using scope::MeasureChannel;
 using scope::MeasurementLines;
-using scope::MeasurementScale;
-using scope::MicrosecondsPerSample;
 using scope::OverlayColors;
-using scope::PositionOffCentre;
 using scope::ReadableTextColor;
 using scope::ReadoutTexts;
 using scope::RenderMeasurements;
 using scope::RenderReadouts;
+using scope::ScaleOf;
 using scope::ScopePanel;
 using scope::ScreenPicture;
 using scope::SlotSpan;
 using scope::TriggerState;
 using scope::TriggerStateOf;
-using scope::VoltsPerLevel;
 using serial::PanelSnapshot;
 
 namespace app::screen {
@@ -90,10 +87,9 @@ void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks
   }
 
   if (measurements_) {
-    constexpr double kSecondsPerMicrosecond = 1e-6;
-    const ScopePanel panel = ReadScopePanel(panel_);
-    const double secondsPerSample =
-        MicrosecondsPerSample(panel.TimeBaseIndex) * kSecondsPerMicrosecond;
+    // The last whole frame on the scales it was taken under; the channels the screen shows.
+    const scope::AcquisitionRecord& record = instrument_.LastRecord();
+    const ScopePanel panel = instrument_.ReadingPanel();
     const SlotSpan span = panel.Magnify ? MagnifiedSpan(panel.MagnifyStart) : SlotSpan{};
     const scope::SampleStore& samples = instrument_.Samples();
     const ChannelBuffer* channels[] = {&samples.Ch1, &samples.Ch2};
@@ -101,9 +97,8 @@ void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks
     block_.Channels = 0;
     for (int ch = 0; ch < 2; ++ch) {
       if (channels[ch]->Visible == 0) continue;
-      const MeasurementScale scale{VoltsPerLevel(panel.Ch[ch]), secondsPerSample,
-                                   PositionOffCentre(panel.Ch[ch])};
-      MeasurementLines(MeasureChannel(*channels[ch], span), scale, block_.Lines[block_.Channels]);
+      MeasurementLines(MeasureChannel(record.Channel(ch), span), ScaleOf(panel, ch),
+                       block_.Lines[block_.Channels]);
       block_.Colors[block_.Channels] = pens[ch];
       block_.ChannelNumbers[block_.Channels] = ch + 1;
       ++block_.Channels;

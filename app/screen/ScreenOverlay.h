@@ -56,8 +56,7 @@ class ScreenOverlay : public QObject {
   bool measurements_ = false;
   int remoteClients_ = 0;
   bool lastDrawHadTraces_ = false;
-  bool singleTaken_ = false;  ///< SINGLE has taken a frame since it was armed
-  std::chrono::steady_clock::time_point silentSince_{};
+  bool singleTaken_ = false;   ///< SINGLE has taken a frame since it was armed
   scope::ReadoutTexts drawn_;  ///< the readouts in the picture
   int drawnTrigLevel_ = -1;
   scope::ReadoutTexts current_;

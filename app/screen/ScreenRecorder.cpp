@@ -32,7 +32,7 @@ ScreenRecorder::ScreenRecorder(ScopeInstrument& instrument, ScreenImage& screen,
     : QObject(parent), instrument_(instrument), screen_(screen), redraw_(redraw) {
   check_.setInterval(kCheckInterval);
   connect(&check_, &QTimer::timeout, this, [this] { RunGuarded([this] { Check(); }); });
-  connect(&instrument, &ScopeInstrument::FrameCompleted, this, &ScreenRecorder::TakeFrame);
+  connect(&instrument, &ScopeInstrument::RecordTaken, this, &ScreenRecorder::TakeFrame);
   connect(&instrument, &ScopeInstrument::PortOpened, this, &ScreenRecorder::TakePortOpened);
   connect(&instrument, &ScopeInstrument::LineStateChanged, this,
           [this](LineState state) { TakeLineState(state); });
@@ -80,10 +80,9 @@ void ScreenRecorder::Stop() {
 
 void ScreenRecorder::TakeFrame() {
   if (!recording_ || EndIfFailed()) return;
-  const instrument::ReceivedFrame& frame = instrument_.LastFrame();
-  if (frame.Held()) return;  // Hold kept it from the screen
-  writer_.AppendFrame(MonotonicNowNs(), instrument_.LastControlFrame(), frame.Bytes(),
-                      frame.Count());
+  // The frame with the control frame it was taken under: a reader takes its scales from that.
+  const scope::AcquisitionRecord& record = instrument_.LastRecord();
+  writer_.AppendFrame(MonotonicNowNs(), record.Control, record.Bytes, record.ByteCount);
 }
 
 void ScreenRecorder::TakePortOpened() {

@@ -207,8 +207,10 @@ TEST_F(SettingsSaveKillTest, KillDuringTheSaveLeavesTheOldOrTheNewFileAndNoTempo
       kKills, killWindowMs, static_cast<int>(closeTime.count()), kept, saved, mixed, withTemporary,
       mostTemporaries);
 
-  // The next undisturbed close leaves the settings file alone in the folder.
+  // The next undisturbed close leaves the settings file alone in the folder. The new line may
+  // have another number than the last round's, so the file names it.
   ASSERT_TRUE(NewLine());
+  WriteText(settings, OldFile(port_));
   newText = newTextOfFirstPort;
   newText.replace(portAt, portLine.size(), "PortNo=" + port_ + "\n");
   auto karu = StartAndAwaitTheLine();

@@ -123,21 +123,60 @@ TEST_F(WindowRemotePanelTest, ThePortReopensWithoutABoxAndNgGoesToTheErrorQueue)
   EXPECT_TRUE(shown.empty()) << shown.front();      // no beep, no box
 }
 
-TEST_F(WindowRemotePanelTest, MeasurementsAndTheWaveformReadTheFrameOnTheScreen) {
+/// The device sends the bytes, and the window's receive path takes them up to a frame end.
+void Deliver(TForm1& window, PseudoTerminal& device, const std::vector<std::uint8_t>& bytes) {
+  ASSERT_TRUE(device.Send(bytes));
+  ASSERT_TRUE(AwaitWaitingAtPort(window.Instrument.Port().Handle, bytes.size()));
+  window.Instrument.PumpReceive();
+}
+
+TEST_F(WindowRemotePanelTest, ReadingsAndWaitsBelongToOneWholeFrameAndThePanelItWasTakenUnder) {
+  PseudoTerminal device;
+  ASSERT_TRUE(device.Ready());
   TForm1& window = MakeForm();
-  Send(window, "CH1:RANG 1V;GAIN MAX;:TIM:DIV 1ms\n");
-  scope::ChannelBuffer& ch1 = window.Instrument.Samples().Ch1;
-  for (int slot = 0; slot < 200; ++slot) ch1.Samples[slot] = (slot / 20) % 2 ? -50 : 50;
-  ch1.LastIndex = 200;
-  // 100 levels at 1 V/div, a level 32 mV; a period of 40 samples of 40 us.
-  EXPECT_EQ(Send(window, "MEAS:VPP?;VMAX?;PER?;:WAV:PRE?\n"),
-            "3.200000E+00;1.600000E+00;1.600000E-03;200,4.000000E-05,3.200000E-02\n");
+  Send(window, "SYST:PORT \"" + device.PortName() + "\";:CH1:RANG 1V;GAIN MAX;:TIM:DIV 1ms\n");
+  ASSERT_EQ(window.Instrument.Port().Opened, 1);
+  window.Instrument.SendControlFrame();
+
+  // CH1 a square of +-50 levels, 40 samples a period; CH2 steady at 10 levels.
+  std::vector<std::uint8_t> frame{0xFF};
+  for (int slot = 0; slot < 250; ++slot) {
+    frame.push_back(static_cast<std::uint8_t>(128 + ((slot / 20) % 2 ? -50 : 50)));
+    frame.push_back(128 + 10);
+  }
+  frame.push_back(0x00);
+  const std::vector<std::uint8_t> firstHalf(frame.begin(), frame.begin() + 251);
+  const std::vector<std::uint8_t> secondHalf(frame.begin() + 251, frame.end());
+
+  Deliver(window, device, firstHalf);
+  EXPECT_EQ(Send(window, "WAV:PRE?\n"), "0,4.000000E-05,3.200000E-02,0\n") << "no whole frame yet";
+  // The range changes in the middle of the frame, and goes out before its end.
+  EXPECT_EQ(Send(window, "CH1:RANG 2V;:WAIT:FRAM? 1\n"), "");
+  window.Instrument.SendControlFrame();
+  Deliver(window, device, secondHalf);
+  session->FrameTaken();
+  EXPECT_TRUE(session->Waiting()) << "the frame started under the old range";
+
+  // Every reading of the frame is on the scale it was taken under: 1 V/div, 32 mV a level.
+  const ::remote::ChannelWaveform first = panel->Waveform(0);
+  EXPECT_EQ(first.Levels.size(), 250u);
+  EXPECT_DOUBLE_EQ(first.VoltsPerLevel, 0.032);
+  EXPECT_EQ(first.Sequence, 1u);
+  EXPECT_DOUBLE_EQ(panel->Measure(0).Vpp.Value, 3.2);
+  Deliver(window, device, frame);
+  session->FrameTaken();
+  EXPECT_FALSE(session->Waiting());
+  session->TakeOutput(session->Output().size());
+  EXPECT_EQ(Send(window, "WAV:PRE?;:MEAS:VPP?;PER?\n"),
+            "250,4.000000E-05,6.400000E-02,2;6.400000E+00;1.600000E-03\n")
+      << "the next frame is on the new range";
+
   const std::string block = Send(window, "WAV:DATA? CH1\n");
-  ASSERT_EQ(block.size(), 5u + 200u + 1u);
-  EXPECT_EQ(block.substr(0, 5), "#3200");
-  EXPECT_EQ(static_cast<signed char>(block[5]), 50);
-  EXPECT_EQ(static_cast<signed char>(block[5 + 20]), -50);
-  EXPECT_EQ(Send(window, "MEAS:VPP? CH2\n"), "9.91E+37\n");  // nothing received on CH2
+  ASSERT_EQ(block.size(), 5u + 250u + 1u);
+  EXPECT_EQ(block.substr(0, 5), "#3250") << "every sample, the last one too";
+  for (int slot = 0; slot < 250; ++slot) {
+    ASSERT_EQ(static_cast<std::uint8_t>(block[5 + slot]) ^ 0x80, frame[1 + 2 * slot]) << slot;
+  }
 }
 
 }  // namespace

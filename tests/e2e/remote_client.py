@@ -57,8 +57,8 @@ for _ in range(100):
     if now == held:
         break
     held = now
-check(len(held) > 200, f"the block holds only {len(held)} samples")
-points, step, volts = scope.query("WAV:PRE? CH1").split(",")
+check(len(held) == 250, f"the block holds {len(held)} samples, not a whole frame's 250")
+points, step, volts, _ = scope.query("WAV:PRE? CH1").split(",")
 check(int(points) == len(held), "the preamble's count differs from the block's")
 check(float(step) == 40e-6 and float(volts) == level, f"preamble {points},{step},{volts}")
 

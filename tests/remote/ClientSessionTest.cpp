@@ -36,8 +36,8 @@ class ClientSessionTest : public testing::Test {
 TEST_F(ClientSessionTest, ALineRunsWhenItsEndArrivesAndItsRepliesShareOneLine) {
   Send("*IDN?;HOLD ON;HO");
   EXPECT_EQ(TakeOutput(), "");
-  Send("LD?\r\n*OPC?\nHOLD OFF\n");
-  EXPECT_EQ(TakeOutput(), "KARU,KARU,0,1.0;1\n1\n");
+  Send("LD?\r\nSYST:ERR:COUN?\nHOLD OFF\n");
+  EXPECT_EQ(TakeOutput(), "KARU,KARU,0,1.0;1\n0\n");
   EXPECT_FALSE(panel.ticks[static_cast<std::size_t>(remote::PanelTick::Hold)]);
 }
 
@@ -51,8 +51,13 @@ TEST_F(ClientSessionTest, AWaitHoldsBackTheRestOfItsLineAndTheLinesAfterIt) {
   EXPECT_EQ(Send("*OPC?;WAIT:FRAM? 2;*IDN?\nHOLD ON\n"), 25u);  // up to the waiting line's end
   EXPECT_TRUE(session.Waiting());
   EXPECT_EQ(session.InputRoom(), 0u);
+  panel.TakeFrameUnderThePanel();
+  session.FrameTaken();  // *OPC? is complete; WAIT:FRAM? 2 waits
+  EXPECT_TRUE(session.Waiting());
+  panel.TakeFrameUnderThePanel();
   session.FrameTaken();
   EXPECT_EQ(TakeOutput(), "");
+  panel.TakeFrameUnderThePanel();
   session.FrameTaken();
   EXPECT_EQ(TakeOutput(), "1;2;KARU,KARU,0,1.0\n");
   EXPECT_FALSE(panel.ticks[static_cast<std::size_t>(remote::PanelTick::Hold)]);
@@ -62,27 +67,61 @@ TEST_F(ClientSessionTest, AWaitHoldsBackTheRestOfItsLineAndTheLinesAfterIt) {
 
 TEST_F(ClientSessionTest, AWaitThatTimesOutAnswersTheFramesTaken) {
   Send("WAIT:FRAM? 5\n");
+  panel.TakeFrameUnderThePanel();
   session.FrameTaken();
   session.WaitTimedOut();
   EXPECT_EQ(TakeOutput(), "1\n");
+  panel.TakeFrameUnderThePanel();
   session.FrameTaken();  // no wait left: nothing more
   session.WaitTimedOut();
   EXPECT_EQ(TakeOutput(), "");
 }
 
+TEST_F(ClientSessionTest, AWaitCountsOnlyNewFramesThatStartedAfterTheNextControlFrame) {
+  panel.TakeFrameUnderThePanel();
+  Send("TIM:DIV 5ms;:WAIT:FRAM? 1\n");
+  session.FrameTaken();  // the frame that was there before the wait
+  EXPECT_TRUE(session.Waiting());
+  // A frame ends that started before the control frame with the new time base went out.
+  panel.frame = {panel.frame.Sequence + 1, panel.controlFramesSent};
+  ++panel.controlFramesSent;
+  session.FrameTaken();
+  EXPECT_TRUE(session.Waiting()) << "taken under the old panel";
+  panel.frame = {panel.frame.Sequence + 1, panel.controlFramesSent};
+  session.FrameTaken();
+  EXPECT_EQ(TakeOutput(), "1\n");
+}
+
+TEST_F(ClientSessionTest, OperationCompleteWaitsForAFrameAndATimeoutIsAnError) {
+  Send("*WAI;*IDN?\n");
+  EXPECT_EQ(TakeOutput(), "");
+  panel.TakeFrameUnderThePanel();
+  session.FrameTaken();
+  EXPECT_EQ(TakeOutput(), "KARU,KARU,0,1.0\n");
+  Send("*OPC?\n");
+  panel.frame.Sequence++;  // a new frame, but it started before the next control frame went
+  session.FrameTaken();
+  EXPECT_TRUE(session.Waiting()) << "*OPC? waits for a frame of its own";
+  session.WaitTimedOut();
+  EXPECT_EQ(TakeOutput(), "1\n");
+  Send("SYST:ERR?\n");
+  EXPECT_EQ(TakeOutput(), "-240,\"Hardware error;no frame came within the wait\"\n");
+}
+
 TEST_F(ClientSessionTest, AnOverlongLineIsDroppedWithAnOverrunAndTheNextLineRuns) {
   const std::string longLine = "HOLD ON;" + std::string(ClientSession::kMaxLineBytes * 3, ' ');
   EXPECT_EQ(Send(longLine), longLine.size());  // taken and dropped as it comes, never kept
-  EXPECT_EQ(Send("x\n*OPC?\nSYST:ERR?\n"), 18u);
-  EXPECT_EQ(TakeOutput(), "1\n-363,\"Input buffer overrun;line longer than 4096 bytes\"\n");
+  EXPECT_EQ(Send("x\n*IDN?\nSYST:ERR?\n"), 18u);
+  EXPECT_EQ(TakeOutput(),
+            "KARU,KARU,0,1.0\n-363,\"Input buffer overrun;line longer than 4096 bytes\"\n");
   EXPECT_FALSE(panel.ticks[static_cast<std::size_t>(remote::PanelTick::Hold)]);
 }
 
 TEST_F(ClientSessionTest, ALineOfTheLongestLengthStillRuns) {
-  std::string line = "*OPC?";
+  std::string line = "*IDN?";
   line += std::string(ClientSession::kMaxLineBytes - line.size(), ' ') + "\n";
   EXPECT_EQ(Send(line), line.size());
-  EXPECT_EQ(TakeOutput(), "1\n");
+  EXPECT_EQ(TakeOutput(), "KARU,KARU,0,1.0\n");
 }
 
 TEST_F(ClientSessionTest, InputWaitsWhileRepliesPileUpUnread) {

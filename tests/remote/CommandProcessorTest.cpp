@@ -140,7 +140,6 @@ INSTANTIATE_TEST_SUITE_P(Lines, FaultTest, testing::Values(
 
 TEST_F(CommandProcessorTest, CommonCommands) {
   EXPECT_EQ(Run("*IDN?"), "KARU,KARU,0,1.0");
-  EXPECT_EQ(Run("*OPC?"), "1");
   Run("*RST");
   EXPECT_EQ(panel.resets, 1);
   Run("NOPE;*CLS");
@@ -157,20 +156,40 @@ TEST_F(CommandProcessorTest, MeasurementsOfEitherChannelAndNoValueWhereNoneIsMea
 }
 
 TEST_F(CommandProcessorTest, WaveformIsADefiniteLengthBlockOfSignedBytes) {
-  panel.waveforms[1] = {{-128, -1, 0, 1, 125, 10, 10, 10, 10, 10, 10}, 0.016, 40e-6};
+  panel.waveforms[1] = {{-128, -1, 0, 1, 125, 10, 10, 10, 10, 10, 10}, 0.016, 40e-6, 42};
   const std::string block = Run("WAV:DATA? CH2");
   const std::string expected =
       std::string("#211") + "\x80\xff" + std::string(1, '\0') + "\x01\x7d" + std::string(6, '\x0a');
   EXPECT_EQ(block, expected);
-  EXPECT_EQ(Run("WAV:PRE? CH2"), "11,4.000000E-05,1.600000E-02");
+  EXPECT_EQ(Run("WAV:PRE? CH2"), "11,4.000000E-05,1.600000E-02,42");
   EXPECT_EQ(Run("WAV:DATA?"), "#10");  // CH1 holds no sample yet
 }
 
-TEST_F(CommandProcessorTest, WaitAsksForItsFrames) {
-  const auto parsed = remote::ParseLine("WAIT:FRAM? 3");
-  const auto result = processor.Run(parsed.Commands.front());
-  EXPECT_FALSE(result.HasReply);
-  EXPECT_EQ(result.WaitFrames, 3);
+TEST_F(CommandProcessorTest, WaitsAskForTheirFramesAndTellWhatTheyAnswer) {
+  struct Case {
+    const char* line;
+    int frames;
+    remote::WaitReply reply;
+  };
+  for (const Case& c : {Case{"WAIT:FRAM? 3", 3, remote::WaitReply::FrameCount},
+                        Case{"*OPC?", 1, remote::WaitReply::Complete},
+                        Case{"*WAI", 1, remote::WaitReply::Nothing}}) {
+    const auto parsed = remote::ParseLine(c.line);
+    const auto result = processor.Run(parsed.Commands.front());
+    EXPECT_FALSE(result.HasReply) << c.line;
+    EXPECT_EQ(result.WaitFrames, c.frames) << c.line;
+    EXPECT_EQ(result.Wait, c.reply) << c.line;
+  }
+}
+
+TEST_F(CommandProcessorTest, ReadingFlagsSayWhatTheScreenMarks) {
+  panel.readings[0].TopClipped = true;
+  panel.readings[0].MayBeAliased = true;
+  panel.readings[1].BottomClipped = true;
+  panel.readings[1].FromCentreLine = true;
+  EXPECT_EQ(Run("MEAS:FLAG? CH1;FLAGS? CH2"), "\"CLIP TOP,ALIAS\";\"CLIP BOTTOM,CENTRE\"");
+  panel.readings[0] = {};
+  EXPECT_EQ(Run("MEAS:FLAG?"), "\"\"");
 }
 
 TEST_F(CommandProcessorTest, PortAndSpeedReopenAndReportNgInTheQueue) {

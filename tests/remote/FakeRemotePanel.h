@@ -27,6 +27,13 @@ class FakeRemotePanel : public remote::RemotePanel {
   void ResetPanel() override { ++resets; }
   remote::ChannelReadings Measure(int channel) const override { return readings[channel]; }
   remote::ChannelWaveform Waveform(int channel) const override { return waveforms[channel]; }
+  remote::FrameStamp LastFrame() const override { return frame; }
+  std::uint64_t ControlFramesSent() const override { return controlFramesSent; }
+  /// A control frame goes out, then a whole frame starts and ends under it.
+  void TakeFrameUnderThePanel() {
+    ++controlFramesSent;
+    frame = {frame.Sequence + 1, controlFramesSent};
+  }
   std::string LineState() const override { return line; }
   std::string PortName() const override { return port; }
   std::string Baud() const override { return baud; }
@@ -48,6 +55,8 @@ class FakeRemotePanel : public remote::RemotePanel {
   int resets = 0;
   std::array<remote::ChannelReadings, 2> readings{};
   std::array<remote::ChannelWaveform, 2> waveforms{};
+  remote::FrameStamp frame{};
+  std::uint64_t controlFramesSent = 0;
   std::string line = "pts/3 57600 receiving";
   std::string port = "pts/3";
   std::string baud = "57600";

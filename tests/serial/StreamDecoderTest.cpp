@@ -173,7 +173,7 @@ TEST_F(StreamDecoderTest, FrameInProgressWhenHoldIsTickedIsStoredToItsEnd) {
   EXPECT_EQ(state.HoldLatched, 0);
 }
 
-TEST_F(StreamDecoderTest, HoldUntickedMidFrameResumesAtTheIndexAtHand) {
+TEST_F(StreamDecoderTest, HoldUntickedMidFrameResumesAtTheNextFrameStart) {
   source.Arrive({0xFF, 0x90, 0x91});
   EXPECT_FALSE(Pump(/*holdTicked=*/true).FrameEnded);
   EXPECT_TRUE(SameStore(store, SampleStore{}));
@@ -181,17 +181,68 @@ TEST_F(StreamDecoderTest, HoldUntickedMidFrameResumesAtTheIndexAtHand) {
   source.Arrive({0x92});
   EXPECT_FALSE(Pump(/*holdTicked=*/true).FrameEnded)
       << "the latch outlasts the call while Hold is ticked";
-  EXPECT_TRUE(SameStore(store, SampleStore{}));
 
-  // The rest of the frame lands from index 0: CH2's sample 0x93 goes to channel 1.
+  // The rest of this frame would land from index 0 with the channels swapped: it is not stored.
   source.Arrive({0x93, 0x94, 0x00});
   EXPECT_TRUE(Pump(/*holdTicked=*/false).FrameEnded);
+  EXPECT_TRUE(SameStore(store, SampleStore{}));
+
+  source.Arrive({0xFF, 0x20, 0xA0, 0x00});
+  EXPECT_TRUE(Pump(/*holdTicked=*/false).FrameEnded);
   EXPECT_EQ(state.HoldLatched, 0);
-  EXPECT_EQ(store.Ch1.Samples[0], 0x93 - 128);
-  EXPECT_EQ(store.Ch2.Samples[0], 0x94 - 128);
+  EXPECT_EQ(store.Ch1.Samples[0], 0x20 - 128);
+  EXPECT_EQ(store.Ch2.Samples[0], 0xA0 - 128);
   EXPECT_EQ(store.Ch1.Samples[1], -128);
-  EXPECT_EQ(state.RxIndex, 3);
 }
+
+/// Frames of 4 samples a channel; frame k carries 0x10 + k on CH1 and 0x80 + k on CH2, so that a
+/// stored picture tells which frame, and which channel, each slot came from.
+struct HoldToggleRow {
+  const char* what;
+  std::uint32_t seed;  ///< of the byte positions where Hold flips
+};
+
+class HoldToggleTest : public StreamDecoderTest,
+                       public testing::WithParamInterface<HoldToggleRow> {};
+
+TEST_P(HoldToggleTest, HoldFlippedAtAnyByteNeverLeavesAPartFrameOrSwappedChannels) {
+  constexpr int kFrames = 40;
+  constexpr int kSamplesPerChannel = 4;
+  std::uint32_t random = GetParam().seed;
+  bool hold = false;
+  int framesStored = 0;
+  for (int k = 0; k < kFrames; ++k) {
+    std::vector<std::uint8_t> frame{0xFF};
+    for (int n = 0; n < kSamplesPerChannel; ++n) {
+      frame.push_back(static_cast<std::uint8_t>(0x10 + k));
+      frame.push_back(static_cast<std::uint8_t>(0x80 + k));
+    }
+    frame.push_back(0x00);
+    for (const std::uint8_t byte : frame) {
+      random = random * 1664525u + 1013904223u;
+      if ((random >> 28) < 5) hold = !hold;  // flips at about one byte in three
+      source.Arrive({byte});
+      if (!Pump(hold).FrameEnded) continue;
+      if (store.Ch1.LastIndex == 0) continue;  // nothing stored yet
+      ASSERT_EQ(store.Ch1.LastIndex, kSamplesPerChannel) << "frame " << k;
+      ASSERT_EQ(store.Ch2.LastIndex, kSamplesPerChannel - 1) << "frame " << k;
+      const std::int32_t shown = store.Ch1.Samples[0] + 128 - 0x10;
+      for (int slot = 0; slot < kSamplesPerChannel; ++slot) {
+        ASSERT_EQ(store.Ch1.Samples[slot], 0x10 + shown - 128) << "frame " << k << " slot " << slot;
+        ASSERT_EQ(store.Ch2.Samples[slot], 0x80 + shown - 128) << "frame " << k << " slot " << slot;
+      }
+      if (shown == k) ++framesStored;
+    }
+  }
+  EXPECT_GT(framesStored, 0) << "the schedule never let a frame through";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schedules, HoldToggleTest,
+    testing::Values(HoldToggleRow{"Seed1", 1}, HoldToggleRow{"Seed2", 2},
+                    HoldToggleRow{"Seed3", 12345}, HoldToggleRow{"Seed4", 0xC0FFEE},
+                    HoldToggleRow{"Seed5", 777}, HoldToggleRow{"Seed6", 31337}),
+    [](const testing::TestParamInfo<HoldToggleRow>& info) { return info.param.what; });
 
 TEST_F(StreamDecoderTest, RunningIndexStopsAtItsTopInsteadOfOverflowing) {
   constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();

@@ -64,12 +64,17 @@ TEST_F(RemoteServerTest, AWaitAnswersAfterItsFramesAndTheNextLineWaitsBehindIt) 
   client->write("HOLD ON;WAIT:FRAM? 2\nPILE ON;*OPC?\n");
   // Hold is ticked when the first line runs: from then on it waits.
   ASSERT_TRUE(QTest::qWaitFor([&] { return Ticked(panel, ::remote::PanelTick::Hold); }));
+  panel.TakeFrameUnderThePanel();
   server.FrameTaken();
   EXPECT_FALSE(Ticked(panel, ::remote::PanelTick::Pile));
+  panel.TakeFrameUnderThePanel();
   server.FrameTaken();
   EXPECT_EQ(ReadLine(*client), "2\n");
+  // *OPC? is complete with the first frame taken under "PILE ON".
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Ticked(panel, ::remote::PanelTick::Pile); }));
+  panel.TakeFrameUnderThePanel();
+  server.FrameTaken();
   EXPECT_EQ(ReadLine(*client), "1\n");
-  EXPECT_TRUE(Ticked(panel, ::remote::PanelTick::Pile));
 }
 
 TEST_F(RemoteServerTest, ClientsBeyondTheCapAreClosedAndAVanishedWaiterIsForgotten) {
@@ -87,9 +92,10 @@ TEST_F(RemoteServerTest, ClientsBeyondTheCapAreClosedAndAVanishedWaiterIsForgott
   clients.front()->abort();
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return server.ClientCount() == RemoteServer::kMaxClients - 1; }));
+  panel.TakeFrameUnderThePanel();
   server.FrameTaken();
-  clients[1]->write("*OPC?\n");
-  EXPECT_EQ(ReadLine(*clients[1]), "1\n");
+  clients[1]->write("*IDN?\n");
+  EXPECT_EQ(ReadLine(*clients[1]), "KARU,KARU,0,test\n");
 }
 
 TEST_F(RemoteServerTest, APortInUseIsToldAndTheServerInUseGoesOn) {
@@ -97,8 +103,8 @@ TEST_F(RemoteServerTest, APortInUseIsToldAndTheServerInUseGoesOn) {
   EXPECT_FALSE(second.Listen(QHostAddress::LocalHost, server.Port()).isEmpty());
   EXPECT_FALSE(second.Listening());
   auto client = Connect();
-  client->write("*OPC?\n");
-  EXPECT_EQ(ReadLine(*client), "1\n");
+  client->write("*IDN?\n");
+  EXPECT_EQ(ReadLine(*client), "KARU,KARU,0,test\n");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "scope/AcquisitionCycle.h"
 #include "scope/OverlayRenderer.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/PseudoTerminal.h"
 
 using namespace app::instrument;
 using namespace app::screen;
@@ -300,18 +301,38 @@ TEST_F(ScreenMenuTest, CopyPicturePutsTheSameImageOnTheClipboard) {
   EXPECT_TRUE(SamePixels(QGuiApplication::clipboard()->image(), window.Image1->Picture()));
 }
 
-TEST_F(ScreenMenuTest, SavedSamplesOfAKnownFrameMatchTheGoldenFile) {
+TEST_F(ScreenMenuTest, SavedSamplesOfAKnownFrameMatchTheGoldenFileOnTheScalesItWasTakenUnder) {
+  PseudoTerminal device;
+  ASSERT_TRUE(device.Ready());
   TForm1& window = ShownForm();
-  PutKnownFrame(window);
+  ASSERT_TRUE(window.Instrument.OpenPort(device.PortName(), "57600"));
   window.CB_RNG1->SetItemIndex(4);  // 500mV
   window.CB_RNG2->SetItemIndex(1);  // 50mV
   window.CB_ACC2->SetChecked(true);
   window.CB_TMDIV->SetItemIndex(0);  // 500 uS
-  window.CB_HX5->SetChecked(true);
   window.CB_TRG_CH->SetItemIndex(1);
   window.CB_TRG_EG->SetItemIndex(1);
   window.CB_TRG_MD->SetItemIndex(1);
   window.TB_TRGL->SetPosition(100);
+  window.Instrument.SendControlFrame();
+
+  // A known frame: CH1 0, 25, 50, -25, -127, 126 and CH2 10, -10, 31, -31, 64, interleaved.
+  const std::vector<std::uint8_t> start{0xFF, 128, 138, 153, 118, 178};
+  const std::vector<std::uint8_t> rest{159, 103, 97, 1, 192, 254, 0x00};
+  const auto deliver = [&](const std::vector<std::uint8_t>& bytes) {
+    ASSERT_TRUE(device.Send(bytes));
+    ASSERT_TRUE(AwaitWaitingAtPort(window.Instrument.Port().Handle, bytes.size()));
+    window.Instrument.PumpReceive();
+  };
+  deliver(start);
+  // Knobs turned in the middle of the frame, and sent before its end: the frame keeps the
+  // scales it was taken under. The magnifier is the screen's: it shows in the time step.
+  window.CB_RNG1->SetItemIndex(6);
+  window.CB_TMDIV->SetItemIndex(3);
+  window.Instrument.SendControlFrame();
+  deliver(rest);
+  window.CB_TMDIV->SetItemIndex(0);
+  window.CB_HX5->SetChecked(true);
 
   answer = QString::fromStdString(PathIn("frame.csv"));
   Choose(kSaveSamples);
