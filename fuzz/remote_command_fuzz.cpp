@@ -46,7 +46,14 @@ class CheckingPanel final : public remote::RemotePanel {
   }
   remote::ChannelWaveform Waveform(int channel) const override {
     Check(channel == 0 || channel == 1);
-    return {std::vector<std::int8_t>(250, 1), 0.016, 40e-6};
+    return {std::vector<std::int8_t>(250, 1), 0.016, 40e-6, frame_.Sequence};
+  }
+  remote::FrameStamp LastFrame() const override { return frame_; }
+  std::uint64_t ControlFramesSent() const override { return controlFramesSent_; }
+  /// A control frame goes out and a frame is taken under it.
+  void TakeFrame() {
+    ++controlFramesSent_;
+    frame_ = {frame_.Sequence + 1, controlFramesSent_};
   }
   std::string LineState() const override { return "pts/3 57600 receiving"; }
   std::string PortName() const override { return "pts/3"; }
@@ -62,6 +69,8 @@ class CheckingPanel final : public remote::RemotePanel {
     return static_cast<std::size_t>(e);
   }
   int lists_[7] = {2, 4, 4, 0, 0, 0, 0};
+  remote::FrameStamp frame_{};
+  std::uint64_t controlFramesSent_ = 0;
 };
 
 }  // namespace
@@ -89,7 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (session.Waiting()) session.WaitTimedOut();
       session.TakeOutput(session.Output().size());
       Check(session.InputRoom() > 0 || session.Waiting());
-      if (session.Waiting()) session.FrameTaken();
+      if (session.Waiting()) {
+        panel.TakeFrame();
+        session.FrameTaken();
+      }
       continue;
     }
     taken += now;
