@@ -42,7 +42,7 @@ TForm1::TForm1(const CommandLine& commandLine) : QWidget(nullptr), commandLine_(
   BuildFrontPanel();
   ConnectHandlers();
   ConnectInstrument();
-  ScreenMenu = new screen::ScreenMenu(*this, *Image1, Instrument, *this, *this);
+  ScreenMenu = new screen::ScreenMenu(*this, *Image1, Instrument, *this);
   ScreenMenu->SetTriggerLevelControl(triggerLevelSlider_);
   connect(ScreenMenu, &screen::ScreenMenu::RemoteControlChanged, this,
           [this] { RunGuarded([this] { UpdateRemoteControl(); }); });

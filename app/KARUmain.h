@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 
-#include "app/instrument/PanelView.h"
 #include "app/instrument/ScopeInstrument.h"
 #include "app/panel/Controls.h"
 #include "app/platform/CommandLine.h"
@@ -37,7 +36,7 @@ class RemoteServer;
 }  // namespace remote
 class WindowRemotePanel;
 
-class TForm1 : public QWidget, public instrument::PanelView, private screen::ScreenRedraw {
+class TForm1 : public QWidget, private screen::ScreenRedraw {
   Q_OBJECT
  public:
   /// The window of a run with the options given on its command line.
@@ -77,7 +76,7 @@ class TForm1 : public QWidget, public instrument::PanelView, private screen::Scr
   void Timer1Timer(QObject* Sender);
   void Poll() { Instrument.Poll(); }
   /// The panel as the next control frame will carry it.
-  serial::PanelSnapshot ReadPanel() const { return Instrument.ReadPanel(); }
+  const scope::ScopePanel& ReadPanel() const { return Instrument.Panel(); }
 
   // Scope screen.
   void DrawGrid(screen::ScreenImage* image);
@@ -204,7 +203,7 @@ class TForm1 : public QWidget, public instrument::PanelView, private screen::Scr
   // The window's own members, in their order.
   bool Ready = false;
   /// The device on its line: the port, the samples, the countdowns and the reset request.
-  instrument::ScopeInstrument Instrument{*this};
+  instrument::ScopeInstrument Instrument;
   std::string IniFileName;
   std::uint32_t ColorCH1Pen = 0;
   std::uint32_t ColorCH2Pen = 0;
@@ -224,12 +223,8 @@ class TForm1 : public QWidget, public instrument::PanelView, private screen::Scr
   void showEvent(QShowEvent* event) override;
 
  private:
-  // What the instrument and the screen's extras read of the panel.
-  serial::PanelSnapshot PanelSettings() const override;
-  bool HoldTicked() const override;
-  bool MagnifierTicked() const override;
-  int MagnifierStart() const override;
-  // How the screen's extras have the screen drawn again.
+  /// Gives the instrument the panel's value as the controls hold it: at every change of one.
+  void PushPanel();
   bool ScreenReady() const override { return Ready; }
   void RedrawScreen(bool withTraces) override;
   /// Has the window draw and light what the instrument tells of.

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/KARUmain.h"
+#include "app/PanelBinding.h"
 #include "app/platform/PlatformHooks.h"
 #include "app/screen/MenuSettings.h"
 #include "app/screen/ScreenMenu.h"
@@ -12,8 +13,6 @@
 #include "settings/SettingsStore.h"
 #include "settings/WindowPlacement.h"
 
-using app::panel::DropDownList;
-using app::panel::TrackBar;
 using app::platform::Platform;
 using app::screen::ReadMenuSettings;
 using app::screen::WriteMenuSettings;
@@ -31,7 +30,6 @@ using settings::panel_keys::kBaud;
 using settings::panel_keys::kColor;
 using settings::panel_keys::kColorKeys;
 using settings::panel_keys::kCommPort;
-using settings::panel_keys::kControlKeys;
 using settings::panel_keys::kDefaultBaud;
 using settings::panel_keys::kDefaultLeft;
 using settings::panel_keys::kDefaultPortNo;
@@ -44,36 +42,13 @@ using settings::panel_keys::kPosition;
 using settings::panel_keys::kSnap;
 using settings::panel_keys::kTop;
 
-/// A selection or a slider of the panel: one of the two is set.
-struct PanelControl {
-  DropDownList* list;
-  TrackBar* bar;
-};
-
-/// The controls of kControlKeys, row for row.
-std::array<PanelControl, kControlKeys.size()> PanelControls(TForm1& form) {
-  return {{
-      {form.CB_TMDIV, nullptr},
-      {form.CB_VMODE, nullptr},
-      {form.CB_TRG_CH, nullptr},
-      {form.CB_TRG_MD, nullptr},
-      {form.CB_TRG_EG, nullptr},
-      {nullptr, form.TB_TRGL},
-      {form.CB_RNG1, nullptr},
-      {form.CB_RNG2, nullptr},
-      {nullptr, form.TB_OFS1},
-      {nullptr, form.TB_OFS2},
-      {nullptr, form.TB_GAIN1},
-      {nullptr, form.TB_GAIN2},
-  }};
-}
-
-int ControlDefaultValue(const ControlKey& key, const PanelControl& control) {
+int ControlDefaultValue(const TForm1& form, const PanelBinding& binding) {
+  const ControlKey& key = *binding.Key;
   switch (key.Default) {
     case ControlDefault::kHalfMaximum:
-      return control.bar->Max() / 2;
+      return (form.*binding.Slider)->Max() / 2;
     case ControlDefault::kMaximum:
-      return control.bar->Max();
+      return (form.*binding.Slider)->Max();
     case ControlDefault::kItemIndex:
       break;
   }
@@ -98,14 +73,14 @@ void TForm1::LoadSettings(const std::string& fileName) {
   ComboBox1->SetText(QString::fromStdString(store.ReadString(kCommPort, kPortNo, kDefaultPortNo)));
   CB_Br1->SetText(QString::fromStdString(store.ReadString(kCommPort, kBaud, kDefaultBaud)));
 
-  const auto controls = PanelControls(*this);
-  for (std::size_t i = 0; i < kControlKeys.size(); ++i) {
-    const int value = store.ReadInteger(kPanel, kControlKeys[i].Key,
-                                        ControlDefaultValue(kControlKeys[i], controls[i]));
-    if (controls[i].list) {
-      controls[i].list->SetItemIndex(value);
+  for (const PanelBinding& binding : PanelBindings()) {
+    if (!binding.Key) continue;
+    const int value =
+        store.ReadInteger(kPanel, binding.Key->Key, ControlDefaultValue(*this, binding));
+    if (binding.List) {
+      (this->*binding.List)->SetItemIndex(value);
     } else {
-      controls[i].bar->SetPosition(value);
+      (this->*binding.Slider)->SetPosition(value);
     }
   }
   for (std::size_t i = 0; i < kColorKeys.size(); ++i) {
@@ -125,11 +100,11 @@ void TForm1::SaveSettings(const std::string& fileName, bool WithPort) {
     store.WriteString(kCommPort, kPortNo, ComboBox1->Text().toStdString());
     store.WriteString(kCommPort, kBaud, CB_Br1->Text().toStdString());
   }
-  const auto controls = PanelControls(*this);
-  for (std::size_t i = 0; i < kControlKeys.size(); ++i) {
+  for (const PanelBinding& binding : PanelBindings()) {
+    if (!binding.Key) continue;
     store.WriteInteger(
-        kPanel, kControlKeys[i].Key,
-        controls[i].list ? controls[i].list->ItemIndex() : controls[i].bar->Position());
+        kPanel, binding.Key->Key,
+        binding.List ? (this->*binding.List)->ItemIndex() : (this->*binding.Slider)->Position());
   }
   for (std::size_t i = 0; i < kColorKeys.size(); ++i) {
     store.WriteInteger(kColor, kColorKeys[i].Key,
@@ -140,16 +115,18 @@ void TForm1::SaveSettings(const std::string& fileName, bool WithPort) {
 }
 
 void TForm1::ResetPanelToDefaults() {
-  const auto controls = PanelControls(*this);
-  for (std::size_t i = 0; i < kControlKeys.size(); ++i) {
-    const int value = ControlDefaultValue(kControlKeys[i], controls[i]);
-    if (controls[i].list) {
-      controls[i].list->Pick(value);
+  for (const PanelBinding& binding : PanelBindings()) {
+    if (!binding.Key) continue;
+    const int value = ControlDefaultValue(*this, binding);
+    if (binding.List) {
+      (this->*binding.List)->Pick(value);
     } else {
-      controls[i].bar->setValue(value);  // as a user's move: its handlers run
+      (this->*binding.Slider)->setValue(value);  // as a user's move: its handlers run
     }
   }
-  for (panel::CheckBox* box : {CB_ACC1, CB_ACC2, CB_HOLD, CB_PILE, CB_HX5}) box->setChecked(false);
+  for (const PanelBinding& binding : PanelBindings()) {
+    if (binding.Tick) (this->*binding.Tick)->setChecked(false);
+  }
   TB_HX5->setValue(TB_HX5->minimum());
 }
 

@@ -8,15 +8,14 @@
 #include <cstdio>
 
 #include "app/KARUmain.h"
+#include "app/PanelBinding.h"
 #include "app/WindowRemotePanel.h"
-#include "app/instrument/PanelView.h"
 #include "app/remote/RemoteServer.h"
 #include "app/screen/ScreenMenu.h"
 #include "scope/Measurements.h"
 #include "scope/PanelScale.h"
 #include "scope/Readouts.h"
 
-using app::instrument::ReadScopePanel;
 using app::panel::CheckBox;
 using app::panel::DropDownList;
 using app::panel::TrackBar;
@@ -32,55 +31,15 @@ namespace app {
 namespace {
 
 DropDownList* ListOf(TForm1& form, PanelList list) {
-  switch (list) {
-    case PanelList::TimeBase:
-      return form.CB_TMDIV;
-    case PanelList::Range1:
-      return form.CB_RNG1;
-    case PanelList::Range2:
-      return form.CB_RNG2;
-    case PanelList::TriggerSource:
-      return form.CB_TRG_CH;
-    case PanelList::TriggerSlope:
-      return form.CB_TRG_EG;
-    case PanelList::TriggerMode:
-      return form.CB_TRG_MD;
-    case PanelList::VMode:
-      break;
-  }
-  return form.CB_VMODE;
+  return form.*BindingOf(list).List;
 }
 
 TrackBar* SliderOf(TForm1& form, PanelSlider slider) {
-  switch (slider) {
-    case PanelSlider::Position1:
-      return form.TB_OFS1;
-    case PanelSlider::Position2:
-      return form.TB_OFS2;
-    case PanelSlider::Gain1:
-      return form.TB_GAIN1;
-    case PanelSlider::Gain2:
-      return form.TB_GAIN2;
-    case PanelSlider::TriggerLevel:
-      break;
-  }
-  return form.TB_TRGL;
+  return form.*BindingOf(slider).Slider;
 }
 
 CheckBox* TickOf(TForm1& form, PanelTick tick) {
-  switch (tick) {
-    case PanelTick::Ac1:
-      return form.CB_ACC1;
-    case PanelTick::Ac2:
-      return form.CB_ACC2;
-    case PanelTick::Hold:
-      return form.CB_HOLD;
-    case PanelTick::Pile:
-      return form.CB_PILE;
-    case PanelTick::Magnifier:
-      break;
-  }
-  return form.CB_HX5;
+  return form.*BindingOf(tick).Tick;
 }
 
 }  // namespace
@@ -175,7 +134,7 @@ std::uint64_t WindowRemotePanel::ControlFramesSent() const {
 }
 
 std::string WindowRemotePanel::LineState() const {
-  const scope::ScopePanel panel = ReadScopePanel(form_);
+  const scope::ScopePanel& panel = form_.Instrument.Panel();
   scope::ReadoutTexts texts;
   scope::MakeReadouts(panel, scope::TriggerState::Waiting, form_.Instrument.Line(), texts);
   return std::string(texts.Line.View());

@@ -9,9 +9,11 @@
 #include <cstdint>
 
 #include "bench/AllocationCounter.h"
+#include "scope/PanelScale.h"
 #include "scope/SampleStore.h"
 #include "serial/ControlFrame.h"
 #include "serial/StreamDecoder.h"
+#include "wire/ControlFrameLayout.h"
 
 using namespace scope;
 using namespace serial;
@@ -69,30 +71,30 @@ void BM_PumpStreamFullFrames(benchmark::State& state) {
 BENCHMARK(BM_PumpStreamFullFrames);
 
 void BM_EncodeControlFrame(benchmark::State& state) {
-  PanelSnapshot panel{.RangeCh1Index = 4,
-                      .RangeCh2Index = 4,
-                      .AcCh1 = false,
-                      .AcCh2 = true,
-                      .TimeBaseIndex = 2,
-                      .TrigSourceIndex = 0,
-                      .TrigSlopeIndex = 1,
-                      .TrigModeIndex = 0,
-                      .ResetPending = false,
-                      .TrigLevelPosition = 125,
-                      .PositionCh1Max = 200,
-                      .PositionCh1 = 100,
-                      .PositionCh2Max = 200,
-                      .PositionCh2 = 100,
-                      .GainCh1Max = 150,
-                      .GainCh1 = 150,
-                      .GainCh2Max = 150,
-                      .GainCh2 = 150};
+  // The start-up panel: 500mV on both, both traces at "Home", the gains at x1.
+  const ChannelPanel home{.RangeIndex = 4,
+                          .Ac = false,
+                          .GainCode = wire::SentCode(150, 150),
+                          .GainMax = 150,
+                          .Position = 100,
+                          .PositionMax = 200};
+  ScopePanel panel{.Ch = {home, home},
+                   .TimeBaseIndex = 2,
+                   .Magnify = false,
+                   .MagnifyStart = 0,
+                   .TrigSourceIndex = 0,
+                   .TrigSlopeIndex = 1,
+                   .TrigModeIndex = 0,
+                   .TrigLevelPosition = 125,
+                   .Hold = false};
+  panel.Ch[1].Ac = true;
+  bool resetPending = false;
   const std::uint64_t allocationsBefore = HeapAllocationCount();
   for (auto _ : state) {
     benchmark::DoNotOptimize(panel);
-    ControlFrame frame = EncodeControlFrame(panel);
+    ControlFrame frame = EncodeControlFrame(panel, resetPending);
     benchmark::DoNotOptimize(frame);
-    panel.ResetPending = !panel.ResetPending;
+    resetPending = !resetPending;
   }
   ReportAllocations(state, allocationsBefore);
 }

@@ -21,8 +21,13 @@ struct ChannelPanel {
   /// The position slider: at its centre, PositionMax / 2, 0 V lies on the screen's centre line.
   int Position = 0;
   int PositionMax = 0;
+
+  bool operator==(const ChannelPanel&) const = default;
 };
 
+/// The panel's settings as one value: what the control frame carries, and what the screen's
+/// arithmetic reads besides (the magnifier, Hold). The instrument keeps it; the window sets it
+/// from its controls.
 struct ScopePanel {
   ChannelPanel Ch[2];
   int TimeBaseIndex;
@@ -33,6 +38,8 @@ struct ScopePanel {
   int TrigModeIndex;    ///< "AUTO", "NORM", "SINGLE"
   int TrigLevelPosition;
   bool Hold;
+
+  bool operator==(const ScopePanel&) const = default;
 };
 
 /// Millivolts per division of a range item; 0 for none.

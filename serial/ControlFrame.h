@@ -2,6 +2,7 @@
 #pragma once
 // The 11-byte control frame that carries the front panel's settings to the device.
 
+#include "scope/PanelScale.h"
 #include "wire/ControlFrameLayout.h"
 
 namespace serial {
@@ -9,24 +10,9 @@ namespace serial {
 /// The encoder's result, named without its namespace on KARU's side.
 using wire::ControlFrame;
 
-/// The panel as the control frame sees it. Indexes are the lists' selected items, -1 for none.
-struct PanelSnapshot {
-  int RangeCh1Index;
-  int RangeCh2Index;
-  bool AcCh1;
-  bool AcCh2;
-  int TimeBaseIndex;
-  int TrigSourceIndex;
-  int TrigSlopeIndex;
-  int TrigModeIndex;
-  bool ResetPending;  ///< "Res." was pressed since the last frame
-  int TrigLevelPosition;
-  int PositionCh1Max, PositionCh1;
-  int PositionCh2Max, PositionCh2;
-  int GainCh1Max, GainCh1;
-  int GainCh2Max, GainCh2;
-};
-
-ControlFrame EncodeControlFrame(const PanelSnapshot& panel);
+/// The panel's settings as one control frame carries them: ranges, coupling, gain codes,
+/// positions, time base and trigger; the magnifier, Hold and the rest of the screen's settings
+/// stay on this side. The reset request goes out once, in the frame it is given to.
+ControlFrame EncodeControlFrame(const scope::ScopePanel& panel, bool resetPending = false);
 
 }  // namespace serial

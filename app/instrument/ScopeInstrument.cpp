@@ -16,7 +16,6 @@ using scope::RefreshesEveryTick;
 using scope::RunDown;
 using serial::ControlFrame;
 using serial::EncodeControlFrame;
-using serial::PanelSnapshot;
 using serial::PortFailure;
 using serial::PortNameOfDevicePath;
 using serial::PumpResult;
@@ -63,7 +62,7 @@ struct ScopeInstrument::TappedPort {
   }
 };
 
-ScopeInstrument::ScopeInstrument(const PanelView& panel) : panel_(panel), reconnect_(port_, this) {
+ScopeInstrument::ScopeInstrument() : reconnect_(port_, this) {
   connect(&reconnect_, &AutoReconnect::Reopened, this, [this] {
     LineOpened();
     ReportLineState();
@@ -78,7 +77,7 @@ void ScopeInstrument::Tick() {
   RunDown(countdowns_.TrigLampMs, elapsed);
   emit LampState(countdowns_.TrigLampMs != 0);
   Poll();
-  if (RefreshesEveryTick(panel_.PanelSettings().TimeBaseIndex)) emit FrameGrowing();
+  if (RefreshesEveryTick(panel_.TimeBaseIndex)) emit FrameGrowing();
   ReportLineState();
 }
 
@@ -88,8 +87,7 @@ void ScopeInstrument::Poll() {
     countdowns_.SendCountdownMs = kSendPeriodMs;
     SendControlFrame();
   }
-  if (ClearsForNoSignal(countdowns_.NoSignalMs, panel_.PanelSettings().TrigModeIndex,
-                        panel_.HoldTicked())) {
+  if (ClearsForNoSignal(countdowns_.NoSignalMs, panel_.TrigModeIndex, panel_.Hold)) {
     samples_.Ch2.LastIndex = 0;
     samples_.Ch1.LastIndex = 0;
     // What the screen no longer shows, no reading tells either; the count of records goes on.
@@ -103,7 +101,7 @@ void ScopeInstrument::PumpReceive() {
   port_.BeginPump();
   TappedPort source{*this};
   const std::uint64_t before = bytesRead_;
-  const PumpResult seen = PumpStream(source, samples_, panel_.HoldTicked(), receive_);
+  const PumpResult seen = PumpStream(source, samples_, panel_.Hold, receive_);
   if (bytesRead_ != before) quietSinceTick_ = countdowns_.LastTick;
   if (seen.SawFrameStart) countdowns_.TrigLampMs = kTrigLampReloadMs;
   if (seen.SawSample) countdowns_.NoSignalMs = kNoSignalReloadMs;
@@ -126,7 +124,7 @@ void ScopeInstrument::FrameStarted() {
   }
   if (frameStartControl_.Ordinal == 0) {
     // None went out before it: the device runs on what the panel has been saying all along.
-    frameStartControl_.Panel = ScalesOfSettings(panel_.PanelSettings());
+    frameStartControl_.Panel = panel_;
   }
 }
 
@@ -140,7 +138,7 @@ void ScopeInstrument::TakeRecord() {
 }
 
 scope::ScopePanel ScopeInstrument::ReadingPanel() const {
-  const scope::ScopePanel now = ReadScopePanel(panel_);
+  const scope::ScopePanel& now = panel_;
   if (record_.Empty()) return now;
   scope::ScopePanel panel = record_.Panel;
   panel.Magnify = now.Magnify;
@@ -154,14 +152,14 @@ void ScopeInstrument::LineOpened() {
   quietSinceTick_ = clock_->GetTickCount();
 }
 
-PanelSnapshot ScopeInstrument::ReadPanel() const {
-  PanelSnapshot panel = panel_.PanelSettings();
-  panel.ResetPending = resetPending_;
-  return panel;
+void ScopeInstrument::SetPanel(const scope::ScopePanel& panel) {
+  if (panel == panel_) return;
+  panel_ = panel;
+  emit PanelChanged();
 }
 
 void ScopeInstrument::SendControlFrame() {
-  const ControlFrame frame = EncodeControlFrame(ReadPanel());
+  const ControlFrame frame = EncodeControlFrame(panel_, resetPending_);
   resetPending_ = false;  // the reset request goes out in exactly one frame, sent or not
   // Never waits on a line that takes nothing (a device that stopped reading): the cycle goes on.
   const auto size = static_cast<std::uint32_t>(frame.size());
@@ -171,7 +169,9 @@ void ScopeInstrument::SendControlFrame() {
   ++controlFramesSent_;
   SentControl& sent = sentControls_[controlFramesSent_ % kSentControlsKept];
   sent.Frame = frame;
-  sent.Panel = ScalesOfSettings(ReadPanel());
+  sent.Panel = panel_;
+  sent.Panel.Magnify = sent.Panel.Hold = false;  // the screen's, not the frame's
+  sent.Panel.MagnifyStart = 0;
   sent.Ordinal = controlFramesSent_;
   sent.BytesBefore = bytesRead_ + port_.BytesWaiting();
 }

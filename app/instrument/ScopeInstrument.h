@@ -3,8 +3,9 @@
 // The oscilloscope as an instrument: the device on its serial line and everything KARU keeps of
 // it. It owns the port, the stream decoder's running state, the sample store, the three countdowns
 // of the 20 ms cycle with the tick they were last measured at, the reset request, the quiet
-// reconnection, and the schedule of the control frame. It reads the panel through a PanelView and
-// tells what happened through its signals; it draws nothing and knows no widget.
+// reconnection, the schedule of the control frame, and the panel's settings as a value, which the
+// window sets as its controls change. It tells what happened through its signals; it draws nothing
+// and knows no widget.
 
 #include <QObject>
 #include <array>
@@ -13,7 +14,6 @@
 
 #include "app/instrument/AutoReconnect.h"
 #include "app/instrument/MonotonicTickClock.h"
-#include "app/instrument/PanelView.h"
 #include "app/instrument/ReceivedFrame.h"
 #include "scope/AcquisitionRecord.h"
 #include "scope/Readouts.h"
@@ -37,8 +37,12 @@ struct CycleCountdowns {
 class ScopeInstrument : public QObject {
   Q_OBJECT
  public:
-  /// The panel must outlive the instrument.
-  explicit ScopeInstrument(const PanelView& panel);
+  ScopeInstrument();
+
+  /// The panel's settings as its controls have them now: what the next control frame carries and
+  /// the next redraw reads. Changes nothing else at once.
+  void SetPanel(const scope::ScopePanel& panel);
+  const scope::ScopePanel& Panel() const { return panel_; }
 
   /// The millisecond clock of the cycle; the clock must outlive the instrument.
   void SetClock(scope::TickClock& clock) { clock_ = &clock; }
@@ -57,8 +61,7 @@ class ScopeInstrument : public QObject {
 
   /// "Res.": the next control frame carries the reset request, once.
   void RequestReset();
-  /// The panel as the next control frame will carry it.
-  serial::PanelSnapshot ReadPanel() const;
+  bool ResetPending() const { return resetPending_; }
 
   /// Closes the port and opens it under the name and at the speed given, as the panel's boxes
   /// give them, 8N1 without flow control; whether it opened.
@@ -109,6 +112,8 @@ class ScopeInstrument : public QObject {
   void ResetRequested();
   /// The port opened: chosen on the panel, or reopened by the quiet reconnection.
   void PortOpened();
+  /// SetPanel was given settings other than those held.
+  void PanelChanged();
 
  private:
   /// The port as the decoder reads it, every byte counted and handed to the received frame.
@@ -133,7 +138,7 @@ class ScopeInstrument : public QObject {
   /// The line was (re)opened: no frame is under way and its silence starts now.
   void LineOpened();
 
-  const PanelView& panel_;
+  scope::ScopePanel panel_{};
   MonotonicTickClock systemClock_;
   scope::TickClock* clock_ = &systemClock_;
   serial::SerialPort port_;

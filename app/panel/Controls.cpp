@@ -109,18 +109,24 @@ void GroupBox::SetColor(std::uint32_t color) {
 }
 
 CheckBox::CheckBox(QWidget* parent, const QString& text) : QCheckBox(text, parent) {
+  connect(this, &QCheckBox::toggled, this, &CheckBox::ValueChanged);
   connect(this, &QCheckBox::toggled, this, &CheckBox::Click);
 }
 
 DropDownList::DropDownList(QWidget* parent, const QStringList& items) : QComboBox(parent) {
   addItems(items);
   setCurrentIndex(-1);  // nothing selected until one is chosen
+  connect(this, &QComboBox::currentIndexChanged, this, &DropDownList::ValueChanged);
   connect(this, &QComboBox::activated, this, &DropDownList::Change);
 }
 
 void DropDownList::SetItemIndex(int index) {
-  const QSignalBlocker quiet(this);
-  setCurrentIndex(index >= 0 && index < count() ? index : -1);
+  const int before = currentIndex();
+  {
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+  }
+  if (currentIndex() != before) emit ValueChanged();
 }
 
 void DropDownList::Pick(int index) {
@@ -199,6 +205,7 @@ TrackBar::TrackBar(QWidget* parent, Qt::Orientation orientation, int minimum, in
   } else {
     setTickPosition(QSlider::TicksAbove);
   }
+  connect(this, &QSlider::valueChanged, this, &TrackBar::ValueChanged);
   connect(this, &QSlider::valueChanged, this, [this] {
     if (!settingFromProgram_) emit Change();
   });

@@ -48,6 +48,8 @@ class CheckBox : public QCheckBox {
   void SetChecked(bool ticked) { setChecked(ticked); }  ///< raises Click when the tick changes
  signals:
   void Click();
+  /// The tick changed, by the user or the program; before Click.
+  void ValueChanged();
 };
 
 class DropDownList : public QComboBox {
@@ -62,6 +64,8 @@ class DropDownList : public QComboBox {
   QString Text() const { return currentText(); }
  signals:
   void Change();
+  /// The selection changed, by the user or the program (SetItemIndex too); before Change.
+  void ValueChanged();
 };
 
 class EditCombo : public QComboBox {
@@ -93,6 +97,8 @@ class TrackBar : public QSlider {
   void SetPosition(int position);  ///< clamped to the range; no Change
  signals:
   void Change();
+  /// The position changed, by the user or the program; before Change.
+  void ValueChanged();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -6,15 +6,12 @@
 #include <QWidget>
 #include <cmath>
 
-#include "app/instrument/PanelView.h"
 #include "app/instrument/ScopeInstrument.h"
 #include "app/platform/ExceptionDisplay.h"
 #include "app/screen/ScreenImage.h"
 #include "app/screen/TriggerLevelControl.h"
 #include "scope/OverlayRenderer.h"
 
-using app::instrument::PanelView;
-using app::instrument::ReadScopePanel;
 using app::platform::RunGuarded;
 using scope::CursorId;
 using scope::CursorInks;
@@ -40,12 +37,11 @@ constexpr int kTriggerMarkSlackPixels = 3;
 }  // namespace
 
 ScreenCursors::ScreenCursors(QWidget& window, ScreenImage& screen,
-                             const instrument::ScopeInstrument& instrument, const PanelView& panel,
-                             ScreenRedraw& redraw, QObject* parent)
+                             const instrument::ScopeInstrument& instrument, ScreenRedraw& redraw,
+                             QObject* parent)
     : QObject(parent),
       screen_(screen),
       instrument_(instrument),
-      panel_(panel),
       redraw_(redraw),
       underlay_(std::make_unique<scope::CursorUnderlay>()) {
   screen.installEventFilter(this);
@@ -113,7 +109,7 @@ void ScreenCursors::DrawUnder(ScreenImage* image, bool traces, const ScreenInks&
 
 void ScreenCursors::DrawOver(ScreenImage* image, const ScreenInks& inks) {
   if (!draggingTrigger_ || !triggerMarkShown_) return;
-  const scope::ScopePanel panel = ReadScopePanel(panel_);
+  const scope::ScopePanel& panel = instrument_.Panel();
   MakeTriggerLevelText(panel, triggerText_);
   RenderTriggerLevelLabel(image->Picture(), panel.TrigLevelPosition, triggerText_,
                           CursorInks{inks.Screen, Ink(inks)}, underlay_.get());

@@ -21,7 +21,6 @@ class QShortcut;
 class QWidget;
 
 namespace app::instrument {
-class PanelView;
 class ScopeInstrument;
 }  // namespace app::instrument
 
@@ -36,7 +35,7 @@ class ScreenCursors : public QObject {
   /// Watches the screen's pointer events and the window's keys; the instrument, the panel and
   /// the screen must outlive it.
   ScreenCursors(QWidget& window, ScreenImage& screen, const instrument::ScopeInstrument& instrument,
-                const instrument::PanelView& panel, ScreenRedraw& redraw, QObject* parent);
+                ScreenRedraw& redraw, QObject* parent);
   ~ScreenCursors() override;
 
   /// The slider that dragging the trigger mark moves; none: the mark does not move.
@@ -86,7 +85,6 @@ class ScreenCursors : public QObject {
 
   ScreenImage& screen_;
   const instrument::ScopeInstrument& instrument_;
-  const instrument::PanelView& panel_;
   ScreenRedraw& redraw_;
   TriggerLevelControl* triggerLevel_ = nullptr;
   bool shown_ = false;

@@ -9,7 +9,6 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 
-#include "app/instrument/PanelView.h"
 #include "app/instrument/ScopeInstrument.h"
 #include "app/platform/ExceptionDisplay.h"
 #include "app/screen/ExportFile.h"
@@ -17,8 +16,6 @@
 #include "app/screen/ScreenImage.h"
 #include "scope/SamplesCsv.h"
 
-using app::instrument::PanelView;
-using app::instrument::ReadScopePanel;
 using app::instrument::ScopeInstrument;
 using app::platform::RunGuarded;
 using scope::kScreenHeight;
@@ -52,14 +49,13 @@ QString SaveCaption(const QString& item) {
 }  // namespace
 
 ScreenMenu::ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& instrument,
-                       const PanelView& panel, ScreenRedraw& redraw)
+                       ScreenRedraw& redraw)
     : QObject(&window),
       screen_(screen),
       instrument_(instrument),
-      panel_(panel),
       redraw_(redraw),
-      overlay_(instrument, panel, redraw, this),
-      cursors_(window, screen, instrument, panel, redraw, this),
+      overlay_(instrument, redraw, this),
+      cursors_(window, screen, instrument, redraw, this),
       recorder_(instrument, screen, redraw, this) {
   menu_.setObjectName(QStringLiteral("ScreenMenu"));
   AddItem(kSavePicture, &ScreenMenu::SavePicture);

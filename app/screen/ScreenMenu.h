@@ -18,7 +18,6 @@ class QImage;
 class QWidget;
 
 namespace app::instrument {
-class PanelView;
 class ScopeInstrument;
 }  // namespace app::instrument
 
@@ -32,7 +31,7 @@ class ScreenMenu : public QObject {
  public:
   /// A child of the window, opened over its screen; the instrument and the panel must outlive it.
   ScreenMenu(QWidget& window, ScreenImage& screen, instrument::ScopeInstrument& instrument,
-             const instrument::PanelView& panel, ScreenRedraw& redraw);
+             ScreenRedraw& redraw);
 
   /// Takes the ticks and folders read from the settings file.
   void Apply(const MenuSettings& settings);
@@ -102,7 +101,6 @@ class ScreenMenu : public QObject {
 
   ScreenImage& screen_;
   instrument::ScopeInstrument& instrument_;
-  const instrument::PanelView& panel_;
   ScreenRedraw& redraw_;
   QMenu menu_;  ///< a window of its own, not one of the panel's controls
   QAction* startRecording_;

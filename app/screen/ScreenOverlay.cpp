@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screen/ScreenOverlay.h"
 
-#include "app/instrument/PanelView.h"
 #include "app/instrument/ScopeInstrument.h"
 #include "app/platform/ExceptionDisplay.h"
 #include "app/screen/ScreenImage.h"
@@ -10,8 +9,6 @@
 #include "scope/Measurements.h"
 #include "wire/TriggerModes.h"
 
-using app::instrument::PanelView;
-using app::instrument::ReadScopePanel;
 using app::instrument::ScopeInstrument;
 using app::platform::RunGuarded;
 using scope::ChannelBuffer;
@@ -30,13 +27,11 @@ using scope::ScreenPicture;
 using scope::SlotSpan;
 using scope::TriggerState;
 using scope::TriggerStateOf;
-using serial::PanelSnapshot;
 
 namespace app::screen {
 
-ScreenOverlay::ScreenOverlay(ScopeInstrument& instrument, const PanelView& panel,
-                             ScreenRedraw& screen, QObject* parent)
-    : QObject(parent), instrument_(instrument), panel_(panel), screen_(screen) {
+ScreenOverlay::ScreenOverlay(ScopeInstrument& instrument, ScreenRedraw& screen, QObject* parent)
+    : QObject(parent), instrument_(instrument), screen_(screen) {
   check_.setInterval(kReadoutCheckInterval);
   connect(&check_, &QTimer::timeout, this, [this] { RunGuarded([this] { CheckReadouts(); }); });
   // "Res." arms SINGLE again.
@@ -61,7 +56,7 @@ void ScreenOverlay::Redraw() {
 }
 
 void ScreenOverlay::MakeReadoutTexts(ReadoutTexts& texts) {
-  const ScopePanel panel = ReadScopePanel(panel_);
+  const ScopePanel& panel = instrument_.Panel();
   const bool receiving = instrument_.Receiving();
   if (panel.TrigModeIndex != wire::kTriggerModeSingle) {
     singleTaken_ = false;
@@ -109,7 +104,7 @@ void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks
   }
   if (readouts_) {
     MakeReadoutTexts(drawn_);
-    const PanelSnapshot settings = panel_.PanelSettings();
+    const ScopePanel& settings = instrument_.Panel();
     drawnTrigLevel_ = settings.TrigLevelPosition;
     const OverlayColors colors{screen, ReadableTextColor(screen, inks.Body), inks.Ch1, inks.Ch2};
     RenderReadouts(picture, drawn_, drawnTrigLevel_, settings.TrigSourceIndex, colors);
@@ -119,7 +114,7 @@ void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks
 void ScreenOverlay::CheckReadouts() {
   if (!readouts_ || !screen_.ScreenReady()) return;
   MakeReadoutTexts(current_);
-  if (current_ == drawn_ && panel_.PanelSettings().TrigLevelPosition == drawnTrigLevel_) return;
+  if (current_ == drawn_ && instrument_.Panel().TrigLevelPosition == drawnTrigLevel_) return;
   Redraw();
 }
 

@@ -13,7 +13,6 @@
 #include "scope/Readouts.h"
 
 namespace app::instrument {
-class PanelView;
 class ScopeInstrument;
 }  // namespace app::instrument
 
@@ -27,8 +26,7 @@ class ScreenOverlay : public QObject {
   static constexpr std::chrono::milliseconds kReadoutCheckInterval{250};
 
   /// The instrument, the panel and the screen must outlive the overlay.
-  ScreenOverlay(instrument::ScopeInstrument& instrument, const instrument::PanelView& panel,
-                ScreenRedraw& screen, QObject* parent);
+  ScreenOverlay(instrument::ScopeInstrument& instrument, ScreenRedraw& screen, QObject* parent);
 
   void SetReadouts(bool on);
   void SetMeasurements(bool on);
@@ -50,7 +48,6 @@ class ScreenOverlay : public QObject {
   void MakeReadoutTexts(scope::ReadoutTexts& texts);
 
   instrument::ScopeInstrument& instrument_;
-  const instrument::PanelView& panel_;
   ScreenRedraw& screen_;
   bool readouts_ = false;
   bool measurements_ = false;

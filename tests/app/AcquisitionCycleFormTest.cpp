@@ -295,7 +295,7 @@ TEST_F(AcquisitionCycleFormTest, PanelChangesReachTheNextControlFrame) {
   const std::vector<std::uint8_t> second = device.Receive(kFrameBytes);
   ASSERT_EQ(second.size(), kFrameBytes);
   EXPECT_EQ(second[4], 0x82);  // the request went out once
-  EXPECT_FALSE(form->ReadPanel().ResetPending);
+  EXPECT_FALSE(form->Instrument.ResetPending());
 }
 
 }  // namespace

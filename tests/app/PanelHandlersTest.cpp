@@ -125,7 +125,7 @@ TEST_F(PanelHandlersTest, ResClearsTheScreenAndTheNextControlFrameAloneCarriesTh
 
   QTest::mouseClick(window.PB_RES, Qt::LeftButton);
   EXPECT_TRUE(Same(window.Image1->Picture(), *Expected(window, nullptr)));
-  EXPECT_TRUE(window.ReadPanel().ResetPending);
+  EXPECT_TRUE(window.Instrument.ResetPending());
   EXPECT_EQ(QApplication::focusWidget(), window.PanelBezel);
 
   window.Timer1Timer(window.Timer1);  // the first tick sends at once
@@ -138,7 +138,7 @@ TEST_F(PanelHandlersTest, ResClearsTheScreenAndTheNextControlFrameAloneCarriesTh
   EXPECT_EQ(sent[4] & kResetBit, kResetBit);
   EXPECT_EQ(sent[kFrameSize + 4] & kResetBit, 0);
   EXPECT_EQ(sent[4] & ~kResetBit, sent[kFrameSize + 4]);  // nothing else differs
-  EXPECT_FALSE(window.ReadPanel().ResetPending);
+  EXPECT_FALSE(window.Instrument.ResetPending());
 }
 
 struct ModeCase {

@@ -62,11 +62,11 @@ TEST_F(WindowRemotePanelTest, ChangesRaiseTheControlsOwnEventsAndReachTheFrameAn
   window.Timer1Timer(nullptr);
   EXPECT_FALSE(window.PB_RES->isHidden());
 
-  const serial::PanelSnapshot sent = window.ReadPanel();
+  const scope::ScopePanel sent = window.ReadPanel();
   EXPECT_EQ(sent.TimeBaseIndex, 6);
-  EXPECT_EQ(sent.RangeCh2Index, 6);
-  EXPECT_TRUE(sent.AcCh2);
-  EXPECT_EQ(sent.GainCh2, 0);
+  EXPECT_EQ(sent.Ch[1].RangeIndex, 6);
+  EXPECT_TRUE(sent.Ch[1].Ac);
+  EXPECT_EQ(sent.Ch[1].GainCode, sent.Ch[1].GainMax) << "the slider's top end sends its maximum";
   EXPECT_EQ(sent.TrigSourceIndex, 1);
   EXPECT_EQ(sent.TrigSlopeIndex, 1);
   EXPECT_EQ(sent.TrigModeIndex, 2);
@@ -84,19 +84,19 @@ TEST_F(WindowRemotePanelTest, ChangesRaiseTheControlsOwnEventsAndReachTheFrameAn
 
 TEST_F(WindowRemotePanelTest, ResetGivesTheFirstRunsPanelAndKeepsTheColours) {
   TForm1& window = MakeForm();
-  const serial::PanelSnapshot firstRun = window.ReadPanel();
+  const scope::ScopePanel firstRun = window.ReadPanel();
   window.ColorScreen = 0x00123456;
   Send(window,
        "TIM:DIV 1;:CH1:RANG 5;COUP AC;POS MIN;GAIN MIN;:TRIG:LEV MAX;MODE NORM;:HOLD ON;PILE ON;"
        "MAG ON;:DISP:VMOD BOTH\n");
   ASSERT_NE(window.ReadPanel().TimeBaseIndex, firstRun.TimeBaseIndex);
   Send(window, "*RST\n");
-  const serial::PanelSnapshot reset = window.ReadPanel();
+  const scope::ScopePanel reset = window.ReadPanel();
   EXPECT_EQ(reset.TimeBaseIndex, firstRun.TimeBaseIndex);
-  EXPECT_EQ(reset.RangeCh1Index, firstRun.RangeCh1Index);
-  EXPECT_EQ(reset.AcCh1, false);
-  EXPECT_EQ(reset.PositionCh1, firstRun.PositionCh1);
-  EXPECT_EQ(reset.GainCh1, firstRun.GainCh1);
+  EXPECT_EQ(reset.Ch[0].RangeIndex, firstRun.Ch[0].RangeIndex);
+  EXPECT_EQ(reset.Ch[0].Ac, false);
+  EXPECT_EQ(reset.Ch[0].Position, firstRun.Ch[0].Position);
+  EXPECT_EQ(reset.Ch[0].GainCode, firstRun.Ch[0].GainCode);
   EXPECT_EQ(reset.TrigLevelPosition, firstRun.TrigLevelPosition);
   EXPECT_EQ(reset.TrigModeIndex, firstRun.TrigModeIndex);
   EXPECT_EQ(window.CB_VMODE->ItemIndex(), 0);

@@ -194,6 +194,11 @@ struct KnobChange {
   std::function<bool(const ControlFrame&)> CarriedIn;  ///< the changed field, as the device sees it
 };
 
+// The frame the window sends next: its panel, with "Res." if it was pressed since the last one.
+ControlFrame NextFrameOf(const TForm1& form) {
+  return EncodeControlFrame(form.ReadPanel(), form.Instrument.ResetPending());
+}
+
 // The device accepts every control frame the window writes, so line n of its log is the window's
 // frame n: the first frame written after a change must carry it.
 TEST_F(WindowAgainstSimulator, EachKnobChangeReachesTheDeviceInTheNextControlFrame) {
@@ -212,10 +217,10 @@ TEST_F(WindowAgainstSimulator, EachKnobChangeReachesTheDeviceInTheNextControlFra
 
   for (const KnobChange& change : changes) {
     SCOPED_TRACE(change.Name);
-    const ControlFrame previous = EncodeControlFrame(form->ReadPanel());
+    const ControlFrame previous = NextFrameOf(*form);
     const auto sentBefore = static_cast<std::size_t>(framesSent);
     change.Act(*form);
-    const ControlFrame expected = EncodeControlFrame(form->ReadPanel());
+    const ControlFrame expected = NextFrameOf(*form);
     ASSERT_TRUE(change.CarriedIn(expected));
     ASSERT_FALSE(change.CarriedIn(previous));
 
@@ -225,8 +230,7 @@ TEST_F(WindowAgainstSimulator, EachKnobChangeReachesTheDeviceInTheNextControlFra
     EXPECT_EQ(log[sentBefore - 1].Bytes, previous) << log[sentBefore - 1].Line;
     EXPECT_EQ(log[sentBefore].Bytes, expected) << log[sentBefore].Line;
     // The panel stays as it is now; a reset request went out in one frame only.
-    EXPECT_EQ(log[sentBefore + 1].Bytes, EncodeControlFrame(form->ReadPanel()))
-        << log[sentBefore + 1].Line;
+    EXPECT_EQ(log[sentBefore + 1].Bytes, NextFrameOf(*form)) << log[sentBefore + 1].Line;
   }
   EXPECT_LE(ReadControlLog(LogPath()).size(), static_cast<std::size_t>(framesSent));
 }

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "scope/PanelScale.h"
 #include "serial/ControlFrame.h"
+#include "wire/ControlFrameLayout.h"
 
 using namespace serial;
 using namespace sim;
@@ -14,23 +16,22 @@ namespace {
 
 // A frame as the program builds it: CH1 1V DC, CH2 50mV AC, 1 ms, CH2 falling SINGLE with reset.
 ControlFrame ProgramFrame() {
-  PanelSnapshot panel{};
-  panel.RangeCh1Index = 5;
-  panel.RangeCh2Index = 1;
-  panel.AcCh2 = true;
+  scope::ScopePanel panel{};
+  panel.Ch[0].RangeIndex = 5;
+  panel.Ch[1].RangeIndex = 1;
+  panel.Ch[1].Ac = true;
   panel.TimeBaseIndex = 1;
   panel.TrigSourceIndex = 1;
   panel.TrigSlopeIndex = 1;
   panel.TrigModeIndex = 2;
-  panel.ResetPending = true;
   panel.TrigLevelPosition = 125;
-  panel.PositionCh1Max = panel.PositionCh2Max = 200;
-  panel.PositionCh1 = 200;  // bottom end: sends 0
-  panel.PositionCh2 = 100;
-  panel.GainCh1Max = panel.GainCh2Max = 150;
-  panel.GainCh1 = 150;  // x1: sends 0
-  panel.GainCh2 = 0;
-  return EncodeControlFrame(panel);
+  panel.Ch[0].PositionMax = panel.Ch[1].PositionMax = 200;
+  panel.Ch[0].Position = 200;  // bottom end: sends 0
+  panel.Ch[1].Position = 100;
+  panel.Ch[0].GainMax = panel.Ch[1].GainMax = 150;
+  panel.Ch[0].GainCode = wire::SentCode(150, 150);  // slider at x1: sends 0
+  panel.Ch[1].GainCode = wire::SentCode(150, 0);
+  return EncodeControlFrame(panel, /*resetPending=*/true);
 }
 
 std::vector<ControlFrame> FeedAll(ControlFrameParser& parser,

@@ -3,40 +3,49 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/PanelScale.h"
 #include "serial/ControlFrame.h"
+#include "wire/ControlFrameLayout.h"
 
 using namespace serial;
 using namespace sim;
 
 namespace {
 
-PanelSnapshot HomePanel() {
-  PanelSnapshot panel{};
-  panel.RangeCh1Index = 5;
-  panel.RangeCh2Index = 5;
+// The gain slider at a position of its range (0 at its top end), as the code it sends.
+constexpr int kGainMax = 150;
+int GainAt(int sliderPosition) {
+  return wire::SentCode(kGainMax, sliderPosition);
+}
+
+scope::ScopePanel HomePanel() {
+  scope::ScopePanel panel{};
+  panel.Ch[0].RangeIndex = 5;
+  panel.Ch[1].RangeIndex = 5;
   panel.TimeBaseIndex = 1;
   panel.TrigLevelPosition = 125;
-  panel.PositionCh1Max = panel.PositionCh2Max = 200;
-  panel.PositionCh1 = panel.PositionCh2 = 100;
-  panel.GainCh1Max = panel.GainCh2Max = 150;
-  panel.GainCh1 = panel.GainCh2 = 150;
+  for (scope::ChannelPanel& channel : panel.Ch) {
+    channel.PositionMax = 200;
+    channel.Position = 100;
+    channel.GainMax = kGainMax;
+    channel.GainCode = GainAt(kGainMax);
+  }
   return panel;
 }
 
 TEST(DeviceSettings, DecodesWhatTheProgramEncodes) {
-  PanelSnapshot panel = HomePanel();
-  panel.RangeCh1Index = 7;
-  panel.RangeCh2Index = 0;
-  panel.AcCh1 = true;
+  scope::ScopePanel panel = HomePanel();
+  panel.Ch[0].RangeIndex = 7;
+  panel.Ch[1].RangeIndex = 0;
+  panel.Ch[0].Ac = true;
   panel.TimeBaseIndex = 10;
   panel.TrigSourceIndex = 1;
   panel.TrigSlopeIndex = 1;
   panel.TrigModeIndex = 2;
-  panel.ResetPending = true;
   panel.TrigLevelPosition = 250;
-  panel.PositionCh1 = 0;  // top end
-  panel.GainCh2 = 0;      // top end: x2.5
-  const ControlFrame frame = EncodeControlFrame(panel);
+  panel.Ch[0].Position = 0;          // top end
+  panel.Ch[1].GainCode = GainAt(0);  // top end: x2.5
+  const ControlFrame frame = EncodeControlFrame(panel, /*resetPending=*/true);
   ASSERT_EQ(frame[1], 0x87);
   ASSERT_EQ(frame[4], 0xEA);
 
@@ -58,8 +67,8 @@ TEST(DeviceSettings, DecodesWhatTheProgramEncodes) {
 }
 
 TEST(DeviceSettings, NothingSelectedOnThePanelStillGivesWorkableSettings) {
-  PanelSnapshot panel = HomePanel();
-  panel.RangeCh1Index = panel.RangeCh2Index = panel.TimeBaseIndex = -1;
+  scope::ScopePanel panel = HomePanel();
+  panel.Ch[0].RangeIndex = panel.Ch[1].RangeIndex = panel.TimeBaseIndex = -1;
   panel.TrigSourceIndex = panel.TrigSlopeIndex = panel.TrigModeIndex = -1;
   const DeviceSettings s = DecodeControlFrame(EncodeControlFrame(panel));
   EXPECT_EQ(s.Channel[0].RangeCode, 7);

@@ -7,8 +7,10 @@
 #include <array>
 #include <string>
 
+#include "scope/PanelScale.h"
 #include "serial/ControlFrame.h"
 #include "sim/DeviceSettings.h"
+#include "wire/ControlFrameLayout.h"
 
 using namespace serial;
 using namespace sim;
@@ -18,26 +20,44 @@ namespace {
 constexpr int kPositionMax = 200;
 constexpr int kGainMax = 150;
 
+// What goes into one frame: the panel, and whether "Res." was pressed since the last one.
+struct Controls {
+  scope::ScopePanel Panel;
+  bool ResetPending;
+};
+
+ControlFrame Encode(const Controls& controls) {
+  return EncodeControlFrame(controls.Panel, controls.ResetPending);
+}
+
+// The code the gain slider sends at a position of its range (0 at its top end).
+int GainAt(int sliderPosition) {
+  return wire::SentCode(kGainMax, sliderPosition);
+}
+
 // Every list at an item whose code has bits clear and set, the sliders off their ends.
-PanelSnapshot MixedPanel() {
-  return PanelSnapshot{.RangeCh1Index = 5,
-                       .RangeCh2Index = 2,
-                       .AcCh1 = false,
-                       .AcCh2 = true,
-                       .TimeBaseIndex = 6,
-                       .TrigSourceIndex = 1,
-                       .TrigSlopeIndex = 0,
-                       .TrigModeIndex = 1,
-                       .ResetPending = false,
-                       .TrigLevelPosition = 90,
-                       .PositionCh1Max = kPositionMax,
-                       .PositionCh1 = 30,
-                       .PositionCh2Max = kPositionMax,
-                       .PositionCh2 = 170,
-                       .GainCh1Max = kGainMax,
-                       .GainCh1 = 40,
-                       .GainCh2Max = kGainMax,
-                       .GainCh2 = 110};
+Controls MixedControls() {
+  return Controls{.Panel = {.Ch = {{.RangeIndex = 5,
+                                    .Ac = false,
+                                    .GainCode = GainAt(40),
+                                    .GainMax = kGainMax,
+                                    .Position = 30,
+                                    .PositionMax = kPositionMax},
+                                   {.RangeIndex = 2,
+                                    .Ac = true,
+                                    .GainCode = GainAt(110),
+                                    .GainMax = kGainMax,
+                                    .Position = 170,
+                                    .PositionMax = kPositionMax}},
+                            .TimeBaseIndex = 6,
+                            .Magnify = false,
+                            .MagnifyStart = 0,
+                            .TrigSourceIndex = 1,
+                            .TrigSlopeIndex = 0,
+                            .TrigModeIndex = 1,
+                            .TrigLevelPosition = 90,
+                            .Hold = false},
+                  .ResetPending = false};
 }
 
 // The device's fields, as plain numbers; the order is the row order of kFields.
@@ -54,9 +74,9 @@ Fields FieldsOf(const DeviceSettings& s) {
 
 struct FieldCase {
   const char* name;
-  int first, last;                   ///< the control's values, all tried
-  void (*set)(PanelSnapshot&, int);  ///< puts the control at a value
-  int (*deviceReads)(int);           ///< what the device must read for that value
+  int first, last;              ///< the control's values, all tried
+  void (*set)(Controls&, int);  ///< puts the control at a value
+  int (*deviceReads)(int);      ///< what the device must read for that value
 };
 
 int Same(int value) {
@@ -67,24 +87,24 @@ class EncoderDecoderAgreement : public testing::TestWithParam<int> {};
 
 // clang-format off
 const FieldCase kFields[kFieldCount] = {
-  {"Ch1Range", 0, 7, [](PanelSnapshot& p, int v) { p.RangeCh1Index = v; }, Same},
-  {"Ch2Range", 0, 7, [](PanelSnapshot& p, int v) { p.RangeCh2Index = v; }, Same},
-  {"Ch1Ac", 0, 1, [](PanelSnapshot& p, int v) { p.AcCh1 = v != 0; }, Same},
-  {"Ch2Ac", 0, 1, [](PanelSnapshot& p, int v) { p.AcCh2 = v != 0; }, Same},
-  {"TimeBase", 0, 10, [](PanelSnapshot& p, int v) { p.TimeBaseIndex = v; }, Same},
-  {"TriggerSource", 0, 1, [](PanelSnapshot& p, int v) { p.TrigSourceIndex = v; }, Same},
-  {"TriggerSlope", 0, 1, [](PanelSnapshot& p, int v) { p.TrigSlopeIndex = v; }, Same},
-  {"TriggerMode", 0, 2, [](PanelSnapshot& p, int v) { p.TrigModeIndex = v; }, Same},
-  {"ResetRequest", 0, 1, [](PanelSnapshot& p, int v) { p.ResetPending = v != 0; }, Same},
-  {"TriggerLevel", 5, 250, [](PanelSnapshot& p, int v) { p.TrigLevelPosition = v; }, Same},
+  {"Ch1Range", 0, 7, [](Controls& c, int v) { c.Panel.Ch[0].RangeIndex = v; }, Same},
+  {"Ch2Range", 0, 7, [](Controls& c, int v) { c.Panel.Ch[1].RangeIndex = v; }, Same},
+  {"Ch1Ac", 0, 1, [](Controls& c, int v) { c.Panel.Ch[0].Ac = v != 0; }, Same},
+  {"Ch2Ac", 0, 1, [](Controls& c, int v) { c.Panel.Ch[1].Ac = v != 0; }, Same},
+  {"TimeBase", 0, 10, [](Controls& c, int v) { c.Panel.TimeBaseIndex = v; }, Same},
+  {"TriggerSource", 0, 1, [](Controls& c, int v) { c.Panel.TrigSourceIndex = v; }, Same},
+  {"TriggerSlope", 0, 1, [](Controls& c, int v) { c.Panel.TrigSlopeIndex = v; }, Same},
+  {"TriggerMode", 0, 2, [](Controls& c, int v) { c.Panel.TrigModeIndex = v; }, Same},
+  {"ResetRequest", 0, 1, [](Controls& c, int v) { c.ResetPending = v != 0; }, Same},
+  {"TriggerLevel", 5, 250, [](Controls& c, int v) { c.Panel.TrigLevelPosition = v; }, Same},
   // The sliders' top end is position 0: the device reads the distance from the bottom end.
-  {"Ch1Position", 0, kPositionMax, [](PanelSnapshot& p, int v) { p.PositionCh1 = v; },
+  {"Ch1Position", 0, kPositionMax, [](Controls& c, int v) { c.Panel.Ch[0].Position = v; },
    [](int v) { return kPositionMax - v; }},
-  {"Ch2Position", 0, kPositionMax, [](PanelSnapshot& p, int v) { p.PositionCh2 = v; },
+  {"Ch2Position", 0, kPositionMax, [](Controls& c, int v) { c.Panel.Ch[1].Position = v; },
    [](int v) { return kPositionMax - v; }},
-  {"Ch1Gain", 0, kGainMax, [](PanelSnapshot& p, int v) { p.GainCh1 = v; },
+  {"Ch1Gain", 0, kGainMax, [](Controls& c, int v) { c.Panel.Ch[0].GainCode = GainAt(v); },
    [](int v) { return kGainMax - v; }},
-  {"Ch2Gain", 0, kGainMax, [](PanelSnapshot& p, int v) { p.GainCh2 = v; },
+  {"Ch2Gain", 0, kGainMax, [](Controls& c, int v) { c.Panel.Ch[1].GainCode = GainAt(v); },
    [](int v) { return kGainMax - v; }},
 };
 // clang-format on
@@ -92,13 +112,13 @@ const FieldCase kFields[kFieldCount] = {
 TEST_P(EncoderDecoderAgreement, DeviceReadsEveryValueAndNothingElseMoves) {
   const int field = GetParam();
   const FieldCase& c = kFields[field];
-  const Fields before = FieldsOf(DecodeControlFrame(EncodeControlFrame(MixedPanel())));
+  const Fields before = FieldsOf(DecodeControlFrame(Encode(MixedControls())));
   for (int value = c.first; value <= c.last; ++value) {
-    PanelSnapshot panel = MixedPanel();
-    c.set(panel, value);
+    Controls controls = MixedControls();
+    c.set(controls, value);
     Fields expected = before;
     expected[field] = c.deviceReads(value);
-    ASSERT_EQ(FieldsOf(DecodeControlFrame(EncodeControlFrame(panel))), expected)
+    ASSERT_EQ(FieldsOf(DecodeControlFrame(Encode(controls))), expected)
         << c.name << " at " << value;
   }
 }

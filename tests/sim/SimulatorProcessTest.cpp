@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "record/RecordWriter.h"
+#include "scope/PanelScale.h"
 #include "serial/ControlFrame.h"
 #include "serial/SerialPort.h"
 #include "tests/support/SimulatorChild.h"
+#include "wire/ControlFrameLayout.h"
 
 using namespace serial;
 
@@ -139,15 +141,15 @@ TEST_F(SimulatorProcess, ServesFramesTakesControlFramesAndStopsCleanlyOnSigterm)
   }
 
   // CH1 moved to the top of its travel: the whole trace rises by 100 levels.
-  PanelSnapshot panel{};
-  panel.RangeCh1Index = panel.RangeCh2Index = 5;
+  scope::ScopePanel panel{};
+  panel.Ch[0].RangeIndex = panel.Ch[1].RangeIndex = 5;
   panel.TimeBaseIndex = 1;
   panel.TrigLevelPosition = 125;
-  panel.PositionCh1Max = panel.PositionCh2Max = 200;
-  panel.PositionCh1 = 0;
-  panel.PositionCh2 = 100;
-  panel.GainCh1Max = panel.GainCh2Max = 150;
-  panel.GainCh1 = panel.GainCh2 = 150;
+  panel.Ch[0].PositionMax = panel.Ch[1].PositionMax = 200;
+  panel.Ch[0].Position = 0;
+  panel.Ch[1].Position = 100;
+  panel.Ch[0].GainMax = panel.Ch[1].GainMax = 150;
+  panel.Ch[0].GainCode = panel.Ch[1].GainCode = wire::SentCode(150, 150);  // slider at x1
   const ControlFrame control = EncodeControlFrame(panel);
   std::vector<std::uint8_t> bytes{0x12, 0xFF, 0x85};  // noise and a cut-off frame first
   bytes.insert(bytes.end(), control.begin(), control.end());
@@ -226,7 +228,7 @@ TEST_F(SimulatorProcess, PlaysARecordingBackFrameByFrameDescribesItAndExportsIt)
     ASSERT_TRUE(port.has_value());
     ProgramSide line(*port);
     ASSERT_TRUE(line.IsOpen());
-    const ControlFrame control = EncodeControlFrame(PanelSnapshot{});
+    const ControlFrame control = EncodeControlFrame(scope::ScopePanel{});
     ASSERT_TRUE(line.Write({control.begin(), control.end()}));
     EXPECT_EQ(line.NextFrames(4), sent);
     EXPECT_TRUE(FileContainsSoon(logPath_, Hex(control))) << ReadFile(logPath_);

@@ -27,18 +27,14 @@ constexpr std::size_t kFrameBytes = 11;
 constexpr int kTimeBase2ms = 2;
 constexpr int kTimeBase1s = 10;
 
-/// The panel as plain values that a test sets.
-class PlainPanel : public PanelView {
- public:
-  PanelSnapshot PanelSettings() const override { return settings; }
-  bool HoldTicked() const override { return hold; }
-  bool MagnifierTicked() const override { return false; }
-  int MagnifierStart() const override { return 0; }
-
-  PanelSnapshot settings{5,   5,   false, false, kTimeBase2ms, 0,   0,   0,   false,
-                         125, 200, 100,   200,   100,          150, 150, 150, 150};
-  bool hold = false;
-};
+/// The panel as plain values that a test sets: ranges 1V, DC, positions centred, gains X1.
+scope::ScopePanel PlainPanel() {
+  scope::ScopePanel panel{};
+  panel.Ch[0] = panel.Ch[1] = {5, false, 0, 150, 100, 200};
+  panel.TimeBaseIndex = kTimeBase2ms;
+  panel.TrigLevelPosition = 125;
+  return panel;
+}
 
 class ScopeInstrumentTest : public ::testing::Test {
  protected:
@@ -47,6 +43,7 @@ class ScopeInstrumentTest : public ::testing::Test {
     ASSERT_TRUE(device.Ready());
     clock.now = 1'000'000;
     instrument.SetClock(clock);
+    instrument.SetPanel(PlainPanel());
   }
 
   void OpenOnDevice() { ASSERT_TRUE(instrument.OpenPort(device.PortName(), "57600")); }
@@ -64,8 +61,7 @@ class ScopeInstrumentTest : public ::testing::Test {
 
   PseudoTerminal device;
   FakeClock clock;
-  PlainPanel panel;
-  ScopeInstrument instrument{panel};
+  ScopeInstrument instrument;
 };
 
 TEST_F(ScopeInstrumentTest, AFrameLightsTheLampFillsTheStoreAndIsToldOnceComplete) {
@@ -90,7 +86,9 @@ TEST_F(ScopeInstrumentTest, AFrameLightsTheLampFillsTheStoreAndIsToldOnceComplet
   EXPECT_EQ(completed.count(), 1);
   EXPECT_EQ(growing.count(), 0);  // 2 mS a division: only frame ends redraw
 
-  panel.settings.TimeBaseIndex = kTimeBase1s;
+  scope::ScopePanel slow = PlainPanel();
+  slow.TimeBaseIndex = kTimeBase1s;
+  instrument.SetPanel(slow);
   Tick();
   EXPECT_EQ(growing.count(), 1);
 }
@@ -110,8 +108,10 @@ TEST_F(ScopeInstrumentTest, SilenceEmptiesTheStoreOutsideHoldAndSingle) {
   Tick();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    panel.hold = c.hold;
-    panel.settings.TrigModeIndex = c.trigMode;
+    scope::ScopePanel panel = PlainPanel();
+    panel.Hold = c.hold;
+    panel.TrigModeIndex = c.trigMode;
+    instrument.SetPanel(panel);
     instrument.Samples().Ch1.LastIndex = 5;
     instrument.Samples().Ch2.LastIndex = 4;
     instrument.Countdowns().NoSignalMs = kNoSignalReloadMs;  // the last sample has just come
@@ -167,13 +167,13 @@ TEST_F(ScopeInstrumentTest, ResetRequestGoesOutInExactlyOneFrame) {
   QSignalSpy requested(&instrument, &ScopeInstrument::ResetRequested);
   instrument.RequestReset();
   EXPECT_EQ(requested.count(), 1);
-  EXPECT_TRUE(instrument.ReadPanel().ResetPending);
+  EXPECT_TRUE(instrument.ResetPending());
 
   Tick();
   const std::vector<std::uint8_t> first = device.Receive(kFrameBytes);
   ASSERT_EQ(first.size(), kFrameBytes);
   EXPECT_EQ(first[4] & 0x08, 0x08);
-  EXPECT_FALSE(instrument.ReadPanel().ResetPending);
+  EXPECT_FALSE(instrument.ResetPending());
   Tick(kSendPeriodMs);
   const std::vector<std::uint8_t> second = device.Receive(kFrameBytes);
   ASSERT_EQ(second.size(), kFrameBytes);
@@ -186,8 +186,8 @@ TEST_F(ScopeInstrumentTest, TwoInstrumentsKeepTheirOwnStreams) {
   OpenOnDevice();
   PseudoTerminal otherDevice;
   ASSERT_TRUE(otherDevice.Ready());
-  PlainPanel otherPanel;
-  ScopeInstrument other(otherPanel);
+  ScopeInstrument other;
+  other.SetPanel(PlainPanel());
   other.SetClock(clock);
   ASSERT_TRUE(other.OpenPort(otherDevice.PortName(), "57600"));
 
@@ -204,6 +204,61 @@ TEST_F(ScopeInstrumentTest, TwoInstrumentsKeepTheirOwnStreams) {
   EXPECT_EQ(other.Receive().RxIndex, 2);
   EXPECT_EQ(instrument.Receive().RxIndex, 5);
   EXPECT_EQ(other.Samples().Ch1.Samples[0], 9 - 128);
+}
+
+TEST_F(ScopeInstrumentTest, TheRecordIsTheLastWholeFrameOnThePanelSentBeforeItStarted) {
+  OpenOnDevice();
+  QSignalSpy taken(&instrument, &ScopeInstrument::RecordTaken);
+  Tick();  // the first control frame goes out: range 1V
+  ASSERT_EQ(device.Receive(kFrameBytes).size(), kFrameBytes);
+  EXPECT_TRUE(instrument.LastRecord().Empty());
+
+  // The range changes and goes out in the middle of the frame.
+  DeviceSends({0xFF, 128 + 10, 128 - 10, 128 + 20});
+  instrument.PumpReceive();
+  scope::ScopePanel turned = PlainPanel();
+  turned.Ch[0].RangeIndex = 6;
+  instrument.SetPanel(turned);
+  instrument.SendControlFrame();
+  DeviceSends({128 - 20, 0x00});
+  instrument.PumpReceive();
+  ASSERT_EQ(taken.count(), 1);
+  const scope::AcquisitionRecord& record = instrument.LastRecord();
+  EXPECT_EQ(record.Sequence, 1u);
+  EXPECT_EQ(record.Panel.Ch[0].RangeIndex, 5) << "the range the frame was taken under";
+  EXPECT_EQ(record.ControlFramesBefore, 1u);
+  ASSERT_EQ(record.Count[0], 2);
+  ASSERT_EQ(record.Count[1], 2) << "every sample, and not the frame end";
+  EXPECT_EQ(record.Levels[0][1], 20);
+  EXPECT_EQ(record.Levels[1][1], -20);
+
+  // A held frame and the tail of a frame without its start are no records; the next one is.
+  scope::ScopePanel held = turned;
+  held.Hold = true;
+  instrument.SetPanel(held);
+  DeviceSends({0xFF, 1, 2, 0x00});
+  instrument.PumpReceive();
+  instrument.SetPanel(turned);
+  DeviceSends({3, 4, 0x00});
+  instrument.PumpReceive();
+  EXPECT_EQ(taken.count(), 1);
+  DeviceSends({0xFF, 5, 6, 0x00});
+  instrument.PumpReceive();
+  ASSERT_EQ(taken.count(), 2);
+  EXPECT_EQ(instrument.LastRecord().Sequence, 2u);
+  EXPECT_EQ(instrument.LastRecord().Panel.Ch[0].RangeIndex, 6);
+  EXPECT_EQ(instrument.LastRecord().Levels[0][0], 5 - 128);
+}
+
+TEST_F(ScopeInstrumentTest, ASilentLineCountsItsSilenceFromItsOpeningAndItsLastByte) {
+  OpenOnDevice();
+  Tick(kNoSignalReloadMs);
+  ASSERT_EQ(instrument.Line().State, scope::LineState::NoSignal);
+  EXPECT_EQ(instrument.Line().SilentMs, kNoSignalReloadMs) << "not from the machine's start";
+  DeviceSends({0xFF, 1, 2});
+  Tick();
+  Tick(5'000);
+  EXPECT_EQ(instrument.Line().SilentMs, 5'000);
 }
 
 }  // namespace

@@ -149,7 +149,8 @@ TEST_F(ScreenCursorsTest, DraggingATimeCursorMovesItsLineAndItsReadout) {
 
   // t1 went from 4 ms to 12.8 ms at 2 mS: the readout is that of the new place.
   CursorTexts texts;
-  MakeCursorTexts(ReadCursors(Cursors().Positions(), ReadScopePanel(window), 0), 0, texts);
+  MakeCursorTexts(ReadCursors(Cursors().Positions(), window.Instrument.ReadingPanel(), 0), 0,
+                  texts);
   EXPECT_EQ(texts.Times.View(), "t1 12.8ms  t2 16.0ms");
   auto expected = std::make_unique<ScreenPicture>(window.Image1->Picture());
   RenderCursors(*expected, Cursors().Positions(), CursorId::T1, texts,
@@ -257,7 +258,7 @@ TEST_F(ScreenCursorsTest, DraggingTheTriggerMarkMovesTheSliderAndTheNextControlF
   EXPECT_GT(changes.count(), 0) << "moved as a user moves it";
   // While dragging, the level in CH2's volts beside the mark: level 65 at 1.6 mV.
   FixedText label;
-  MakeTriggerLevelText(ReadScopePanel(window), label);
+  MakeTriggerLevelText(window.Instrument.Panel(), label);
   EXPECT_EQ(label.View(), "Trig 104mV");
   auto expected = std::make_unique<ScreenPicture>(window.Image1->Picture());
   RenderTriggerLevelLabel(*expected, 60, label, {window.ColorScreen, CursorInk()});

@@ -16,7 +16,6 @@
 #include <set>
 #include <sstream>
 
-#include "app/instrument/PanelView.h"
 #include "app/remote/RemoteServer.h"
 #include "app/screen/MenuHooks.h"
 #include "app/screen/ScreenMenu.h"
@@ -515,7 +514,7 @@ TEST_F(ScreenMenuTest, TicksReadFromTheFileShowFromTheFirstPicture) {
   // The strips say what the panel and the port say: the port did not open, for want of a device.
   ASSERT_EQ(window.Instrument.Port().LastFailure(), PortFailure::NotFound);
   ReadoutTexts texts;
-  MakeReadouts(ReadScopePanel(window), TriggerState::Waiting,
+  MakeReadouts(window.Instrument.Panel(), TriggerState::Waiting,
                {"ttyUSB0", 57600, LineState::NotOpen, OpenCause::NotFound, 0}, texts);
   EXPECT_EQ(texts.Line.View(), "ttyUSB0 57600 not found");
   EXPECT_EQ(texts.Trigger.View(), "CH1 Rise AUTO Wait");
