@@ -76,11 +76,12 @@ void TForm1::FormCreate(QObject*) {
   IniFileName = SettingsFileForThisRun(Platform().ExecutablePath(), commandLine_.SettingsFile);
   LoadSettings(IniFileName);
   ApplyCommandLinePort(*this, commandLine_);
+  // Served from the start, so that a script is not left waiting while a box below is open.
+  UpdateRemoteControl();
   ListPorts(ComboBox1);
   OpenPort(false);
   ApplyColors();
   ClearScreen();
-  UpdateRemoteControl();
   Ready = true;
   if (commandLine_.RecordFile) {
     ScreenMenu->Recorder().Start(QString::fromStdString(*commandLine_.RecordFile));

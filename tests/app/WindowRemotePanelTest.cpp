@@ -245,3 +245,25 @@ TEST_F(WindowRemotePanelTest, TheMenusTickIsKeptInItsSectionAndWrittenOnlyOnceUs
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowRemotePanelTest, TheRemoteControlServesBeforeTheStartUpBox) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  platform::CommandLine commandLine;
+  commandLine.RemotePort = probe.serverPort();
+  probe.close();
+  WriteSettings("[CommPort]\nPortNo=ttyKARU9\nBaud=57600\n");
+  bool servingAtTheBox = false;
+  int boxes = 0;
+  platform::Platform().ShowMessage = [&](const QString&) {
+    ++boxes;
+    servingAtTheBox = Form1 && Form1->RemoteServer && Form1->RemoteServer->Listening();
+  };
+  MakeForm(commandLine);
+  ASSERT_EQ(boxes, 1) << "the port's NG box";
+  EXPECT_TRUE(servingAtTheBox);
+}
+
+}  // namespace
