@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -210,7 +211,8 @@ TEST_F(ScopeInstrumentTest, TheRecordIsTheLastWholeFrameOnThePanelSentBeforeItSt
   OpenOnDevice();
   QSignalSpy taken(&instrument, &ScopeInstrument::RecordTaken);
   Tick();  // the first control frame goes out: range 1V
-  ASSERT_EQ(device.Receive(kFrameBytes).size(), kFrameBytes);
+  const std::vector<std::uint8_t> firstControl = device.Receive(kFrameBytes);
+  ASSERT_EQ(firstControl.size(), kFrameBytes);
   EXPECT_TRUE(instrument.LastRecord().Empty());
 
   // The range changes and goes out in the middle of the frame.
@@ -227,6 +229,8 @@ TEST_F(ScopeInstrumentTest, TheRecordIsTheLastWholeFrameOnThePanelSentBeforeItSt
   EXPECT_EQ(record.Sequence, 1u);
   EXPECT_EQ(record.Panel.Ch[0].RangeIndex, 5) << "the range the frame was taken under";
   EXPECT_EQ(record.ControlFramesBefore, 1u);
+  EXPECT_TRUE(std::equal(firstControl.begin(), firstControl.end(), record.Control.begin()))
+      << "the recording keeps the control frame the frame was taken under";
   ASSERT_EQ(record.Count[0], 2);
   ASSERT_EQ(record.Count[1], 2) << "every sample, and not the frame end";
   EXPECT_EQ(record.Levels[0][1], 20);
