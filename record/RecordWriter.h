@@ -33,8 +33,12 @@ class RecordWriter {
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
-  /// Creates (or empties) the file, puts the header in the ring and starts the writing thread;
-  /// an error text (the file and why) when the file cannot be opened.
+  /// Writes the header into a new file beside the path (".NAME.tmp", made with O_EXCL and
+  /// O_NOFOLLOW) and renames it onto the path, replacing a file or a symlink there (never what
+  /// the link names), then starts the writing thread. The path itself is never opened, so nothing
+  /// at it can make the caller wait. An error text (the file and why) when the path holds a FIFO,
+  /// a device, a folder or a socket, or the file cannot be made or its header written; what the
+  /// path held is then as it was, and no temporary file is left.
   std::optional<std::string> Start(const std::string& path,
                                    std::size_t ringBytes = kDefaultRingBytes,
                                    std::chrono::milliseconds flushPeriod = kFlushPeriod);
@@ -70,6 +74,7 @@ class RecordWriter {
   std::unique_ptr<ByteRing> ring_;
   std::thread thread_;
   int fd_ = -1;
+  int folderFd_ = -1;  ///< the folder of the file, until the thread has synced its new entry
   std::string path_;
   std::chrono::milliseconds flushPeriod_{kFlushPeriod};
   std::mutex mutex_;  ///< guards stopRequested_ only; the caller's appends never take it

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screen/ScreenRecorder.h"
 
+#include <cstdio>
+
 #include "app/instrument/ScopeInstrument.h"
 #include "app/platform/ExceptionDisplay.h"
 #include "app/platform/PlatformHooks.h"
@@ -46,6 +48,9 @@ bool ScreenRecorder::Start(const QString& path) {
   Stop();
   retiring_ = false;  // the writer's Start waits for a thread still finishing
   if (const auto error = writer_.Start(path.toStdString())) {
+    // Also for whoever started `karu --record FILE` from a terminal and looks there.
+    std::fprintf(stderr, "karu: the recording could not be started: %s\n", error->c_str());
+    std::fflush(stderr);
     Platform().Beep();
     Platform().ShowMessage(QStringLiteral("The recording could not be started:\n%1")
                                .arg(QString::fromStdString(*error)));

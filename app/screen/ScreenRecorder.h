@@ -37,8 +37,9 @@ class ScreenRecorder : public QObject {
                  QObject* parent);
   ~ScreenRecorder() override;
 
-  /// Starts recording into the file, replacing it; false, after a box saying why, when the file
-  /// cannot be made.
+  /// Starts recording into the file, replacing a file or symlink there; false, after a box and a
+  /// line on standard error saying why, when it holds a FIFO, a device or a folder (none of which
+  /// is opened) or the file cannot be made.
   bool Start(const QString& path);
   /// Ends the recording, with what it holds on the disk.
   void Stop();

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real karu under Xvfb recording what comes on its line: from karu-sim until a SIGTERM (a
 // clean end), and from a device played by the test until a SIGKILL, after which every frame that
-// came up to a second before the kill must be in the file, byte for byte and in order.
+// came up to a second before the kill must be in the file, byte for byte and in order. A FIFO
+// named as the file is refused with a box, never opened, and the window comes up.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,9 +79,10 @@ class RecordingTest : public ::testing::Test {
     ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
   }
 
-  ChildProcess StartKaru(const std::string& port) {
+  ChildProcess StartKaru(const std::string& port) { return StartKaru(port, File()); }
+  ChildProcess StartKaru(const std::string& port, const fs::path& file) {
     return sandbox.Start({"--port", port, "--baud", "57600", "--settings", Settings().string(),
-                          "--record", File().string()},
+                          "--record", file.string()},
                          {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Display()});
   }
   fs::path File() const { return sandbox.Folder() / "night.krec"; }
@@ -206,6 +209,47 @@ TEST_F(RecordingTest, AfterASigkillEveryFrameUpToASecondBeforeItIsInTheFileByteF
   EXPECT_GE(rec.Frames.back().TimeNs, killedAt - kNanosecondsPerSecond)
       << "the file lost " << (killedAt - rec.Frames.back().TimeNs) / 1'000'000
       << " ms before the kill";
+}
+
+// Before, the start waited in the FIFO's open for a reader, with no window, and a SIGTERM then
+// lost the settings.
+TEST_F(RecordingTest, AFifoAsTheFileIsRefusedWithABoxAndTheWindowComesUpWithinSeconds) {
+  constexpr std::chrono::seconds kQuickly{5};
+  PseudoTerminal line;
+  ASSERT_TRUE(line.Ready());
+  const fs::path fifo = sandbox.Folder() / "f.krec";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ChildProcess karu = StartKaru(line.PortName(), fifo);
+  // Its box comes before the window, as every box of the start does.
+  std::string box;
+  ASSERT_TRUE(Eventually(
+      [&] {
+        box = x.ShownWindows("^Karu$");
+        return !box.empty();
+      },
+      kQuickly))
+      << "no box; errors: " << sandbox.Errors();
+  const std::string errors = sandbox.Errors();
+  EXPECT_NE(errors.find("karu: the recording could not be started: " + fifo.string() +
+                        " is a FIFO, not a file"),
+            std::string::npos)
+      << errors;
+  box = box.substr(0, box.find('\n'));
+  // OK lets the window come; the key is sent again in case the box was not yet taking keys.
+  EXPECT_TRUE(Eventually(
+      [&] {
+        x.PressReturn(box);
+        return !x.ShownWindows("KARU Ver").empty();
+      },
+      kQuickly))
+      << sandbox.Errors();
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+  karu.Signal(SIGTERM);
+  const auto status = karu.WaitExit(kProcessPatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0) << sandbox.Errors();
+  EXPECT_NE(FileText(Settings()).find("PortNo=" + line.PortName()), std::string::npos);
 }
 
 }  // namespace

@@ -35,25 +35,32 @@ TEST_F(RecordWriterTest, AFileThatCannotBeMadeIsReportedAtTheStart) {
   EXPECT_FALSE(writer.Recording());
 }
 
+// The file-size limit fills the disk right after the header.
 TEST_F(RecordWriterTest, AFullDiskEndsTheRecordingWithOneReasonAndTakesNoMore) {
+  const std::string path = PathOf("full.krec");
   RecordWriter writer;
-  ASSERT_FALSE(writer.Start("/dev/full").has_value());
-  EXPECT_TRUE(writer.Recording());
   const auto samples = KnownSamples(0, record::kMaxSamples);
-  writer.AppendFrame(1, KnownControl(0), samples.data(), samples.size());
-  // The thread ends by itself once its write failed, so that stopping never waits on the disk.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!writer.Ended() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  {
+    const FileSizeLimit limit(record::kHeaderBytes);
+    ASSERT_TRUE(limit.Set());
+    ASSERT_FALSE(writer.Start(path).has_value());
+    EXPECT_TRUE(writer.Recording());
+    writer.AppendFrame(1, KnownControl(0), samples.data(), samples.size());
+    // The thread ends by itself once its write failed, so that stopping never waits on the disk.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!writer.Ended() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   EXPECT_TRUE(writer.Ended());
   writer.Stop();
   ASSERT_TRUE(writer.Failed());
   EXPECT_FALSE(writer.Recording());
-  EXPECT_EQ(writer.FailureText(), "/dev/full: No space left on device");
+  EXPECT_EQ(writer.FailureText(), path + ": File too large");
   const auto taken = writer.BytesTaken();
   writer.AppendFrame(2, KnownControl(0), samples.data(), samples.size());
   EXPECT_EQ(writer.BytesTaken(), taken);
+  EXPECT_EQ(FileBytes(path).size(), record::kHeaderBytes);
 }
 
 // The file-size limit makes the disk fill up after a few records, in a child process so that the

@@ -2,7 +2,9 @@
 // The recording in the real window offscreen, with the test as the device on a pseudo-terminal:
 // every frame the screen takes goes to the file as it came, under the control frame last sent,
 // held frames do not, the line's events are marked; the mark shows while it runs; a disk that
-// fails ends it with one box while the scope runs on.
+// fails ends it with one box while the scope runs on; a name it must not write into is refused.
+
+#include <sys/stat.h>
 
 #include <QTest>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "app/screen/ScreenMenu.h"
 #include "record/RecordReader.h"
 #include "scope/RecordingMark.h"
+#include "tests/record/RecordFiles.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/PseudoTerminal.h"
 
@@ -119,22 +122,28 @@ TEST_F(ScreenRecorderTest, TheMarkShowsTopRightWhileItRunsAndAFailedDiskEndsItWi
   const scope::ScreenArea area = scope::RecordingMarkArea(19, false);  // "REC 00:00:00 0.0 MB"
   EXPECT_EQ(RedPixels(picture, area), 0);
 
-  ASSERT_TRUE(Recorder().Start(QStringLiteral("/dev/full")));
-  EXPECT_GT(RedPixels(picture, area), 50);
-  // Its thread finds the disk full within a flush period; the next frame or check ends it.
-  const bool ended = [&] {
+  const std::string path = PathOf("full.krec");
+  bool ended = false;
+  {
+    // The file-size limit fills the disk right after the header.
+    const FileSizeLimit limit(record::kHeaderBytes);
+    ASSERT_TRUE(limit.Set());
+    ASSERT_TRUE(Recorder().Start(QString::fromStdString(path)));
+    EXPECT_GT(RedPixels(picture, area), 50);
+    // Its thread finds the disk full within a flush period; the next frame or check ends it.
     for (int i = 0; i < 300 && Recorder().Recording(); ++i) {
       Deliver(window, Frame(500, static_cast<std::uint8_t>(i)));
       QTest::qWait(20);
     }
-    return !Recorder().Recording();
-  }();
+    ended = !Recorder().Recording();
+  }
   ASSERT_TRUE(ended);
   for (int i = 0; i < 100 && shown.empty(); ++i) QTest::qWait(10);  // the box comes from the loop
   EXPECT_EQ(shown, (std::vector<std::string>{
                        "beep",
                        "message:The recording stopped; what was recorded until then is "
-                       "kept:\n/dev/full: No space left on device"}));
+                       "kept:\n" +
+                           path + ": File too large"}));
   EXPECT_EQ(RedPixels(picture, scope::ScreenArea{0, 0, scope::kScreenWidth, scope::kScreenHeight}),
             0);
   // The scope runs on, and no second box comes.
@@ -166,6 +175,26 @@ TEST_F(ScreenRecorderTest, AFileThatCannotBeMadeSaysSoAndNothingRuns) {
   EXPECT_EQ(shown[0], "beep");
   EXPECT_EQ(shown[1], "message:The recording could not be started:\n" + PathOf("gone/r.krec") +
                           ": No such file or directory");
+}
+
+TEST_F(ScreenRecorderTest, AFifoAsTheFileIsRefusedWithABoxAndALineWithoutWaitingOnIt) {
+  FormOnTheDevice();
+  const std::string fifo = PathOf("f.krec");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const FifoReleaser releaser(fifo, std::chrono::seconds(5));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Recorder().Start(QString::fromStdString(fifo)));
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(releaser.Released()) << "the start waited on the FIFO";
+  EXPECT_FALSE(Recorder().Recording());
+  const std::string why = fifo + " is a FIFO, not a file";
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "beep", "message:The recording could not be started:\n" + why}));
+  EXPECT_NE(errors.find("karu: the recording could not be started: " + why + "\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  Recorder().Stop();  // while the released FIFO still has its reader, should it have started
 }
 
 }  // namespace
