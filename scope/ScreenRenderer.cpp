@@ -8,12 +8,10 @@ namespace scope {
 
 namespace {
 
-constexpr int kVerticalDivisions = 10;
-constexpr int kHorizontalDivisions = 8;
-constexpr int kMinorTicksAcross = 50;  ///< 5 minor steps per division on the centre row
-constexpr int kMinorTicksDown = 40;    ///< 5 minor steps per division on the centre column
-constexpr int kTickBefore = 2;         ///< a minor tick covers centre - 2 .. centre + 2
-constexpr int kTickAfter = 3;          ///< (its end point, centre + 3, stays unpainted)
+constexpr int kVerticalDivisions = kTickPlacesAcross / kTicksPerDivision;
+constexpr int kHorizontalDivisions = kTickPlacesDown / kTicksPerDivision;
+constexpr int kTickBefore = 2;  ///< a minor tick covers centre - 2 .. centre + 2
+constexpr int kTickAfter = 3;   ///< (its end point, centre + 3, stays unpainted)
 
 constexpr std::int32_t kTimePositions = 250;  ///< time positions 0..250 span the full width
 constexpr std::int32_t kCentreRow = 125;      ///< level 0
@@ -48,6 +46,14 @@ std::int32_t SampleToX(std::int32_t s) {
   return static_cast<std::int32_t>(x);
 }
 
+int GraticuleX(int i, int width) {
+  return (width - 1) * i / kTickPlacesAcross;
+}
+
+int GraticuleY(int i, int height) {
+  return (height - 1) * i / kTickPlacesDown;
+}
+
 std::int32_t LevelToY(std::int32_t v) {
   // Sample values are free 32-bit numbers; saturate rather than overflow at the extremes.
   const std::int64_t y = std::int64_t{kCentreRow} - v;
@@ -64,27 +70,27 @@ void RenderGrid(ScreenPicture& picture, const ScreenColors& colors) {
   picture.SetPenColor(colors.Grid);
 
   for (int i = 0; i <= kVerticalDivisions; ++i) {
-    const int x = (w - 1) * i / kVerticalDivisions;
+    const int x = GraticuleX(i * kTicksPerDivision);
     picture.MoveTo(x, 0);
     picture.LineTo(x, h);
   }
 
   const int cy = (h - 1) / 2;
-  for (int i = 0; i <= kMinorTicksAcross; ++i) {
-    const int x = (w - 1) * i / kMinorTicksAcross;
+  for (int i = 0; i <= kTickPlacesAcross; ++i) {
+    const int x = GraticuleX(i);
     picture.MoveTo(x, cy - kTickBefore);
     picture.LineTo(x, cy + kTickAfter);
   }
 
   for (int i = 0; i <= kHorizontalDivisions; ++i) {
-    const int y = (h - 1) * i / kHorizontalDivisions;
+    const int y = GraticuleY(i * kTicksPerDivision);
     picture.MoveTo(0, y);
     picture.LineTo(w - 1, y);
   }
 
   const int cx = (w - 1) / 2;
-  for (int i = 0; i <= kMinorTicksDown; ++i) {
-    const int y = (h - 1) * i / kMinorTicksDown;
+  for (int i = 0; i <= kTickPlacesDown; ++i) {
+    const int y = GraticuleY(i);
     picture.MoveTo(cx - kTickBefore, y);
     picture.LineTo(cx + kTickAfter, y);
   }

@@ -30,6 +30,15 @@ std::int32_t SampleToX(std::int32_t s);
 /// 125 - v: level +125 at row 0, 0 at row 125, -125 at row 250.
 std::int32_t LevelToY(std::int32_t v);
 
+constexpr int kTickPlacesAcross = 50;  ///< minor tick places across; every fifth a division line
+constexpr int kTickPlacesDown = 40;    ///< minor tick places down; every fifth a division line
+constexpr int kTicksPerDivision = 5;
+/// Column of tick place i (0..kTickPlacesAcross) across a screen `width` pixels wide:
+/// (width - 1) * i / 50, rounded down.
+int GraticuleX(int i, int width = kScreenWidth);
+/// Row of tick place i (0..kTickPlacesDown) down a screen `height` pixels high.
+int GraticuleY(int i, int height = kScreenHeight);
+
 /// Background and the 10 x 8 graticule with minor ticks on the centre axes, over the whole picture.
 void RenderGrid(ScreenPicture& picture, const ScreenColors& colors);
 /// The grid for the colours last asked for, drawn once and copied after that: the same pixels and

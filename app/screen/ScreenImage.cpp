@@ -129,6 +129,10 @@ void ScreenImage::RequestChangedArea() {
   }
   const PictureArea changed = ChangedArea(picture_.Bits(), shown_.data());
   if (changed.Empty()) return;
+  if (X11Presenter::WholeScale(this) == 0) {
+    update(scaled_.WidgetAreaOf(changed));
+    return;
+  }
   update(QRect(QPoint(changed.Left, changed.Top), QPoint(changed.Right, changed.Bottom)));
 }
 
@@ -186,6 +190,17 @@ void ScreenImage::paintEvent(QPaintEvent* event) {
   const bool intoWindow = store != nullptr && redirected(nullptr) == store->paintDevice();
   QPainter painter(this);
   const QRect picture(0, 0, kScreenWidth, kScreenHeight);
+  if (ScaledScreenView::Paints(painter)) {
+    scaled_.Begin(painter);
+    for (const QRect& area : event->region()) {
+      const PictureArea shown = scaled_.Refresh(picture_, area & picture);
+      if (intoWindow && !shown.Empty()) {
+        NoteShown(QRect(QPoint(shown.Left, shown.Top), QPoint(shown.Right, shown.Bottom)));
+      }
+    }
+    scaled_.End(painter);
+    return;
+  }
   for (const QRect& area : event->region()) {
     const QRect rect = area & picture;
     if (rect.isEmpty()) continue;

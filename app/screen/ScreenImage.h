@@ -8,7 +8,7 @@
 // them, or nothing when none do. That area goes out once the event loop has finished its current
 // work, so a tick that redraws twice presents once. On an X display the widget gets a window of its
 // own once drawn, and the area goes straight to the X server (X11Presenter); elsewhere Qt repaints
-// it.
+// it, at a scale that is not whole through ScaledScreenView, which keeps the graticule even.
 
 #include <QImage>
 #include <QWidget>
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/screen/ScaledScreenView.h"
 #include "scope/ScreenPicture.h"
 
 namespace app::platform {
@@ -74,7 +75,8 @@ class ScreenImage : public QWidget {
   bool presentPending_ = false;
   std::uint64_t drawings_ = 0;
   std::unique_ptr<platform::X11Presenter> presenter_;
-  QRect owed_;  ///< window area the X server asked for again (exposed), shown or not
+  QRect owed_;               ///< window area the X server asked for again (exposed), shown or not
+  ScaledScreenView scaled_;  ///< what Qt paints at a scale that is not whole
 };
 
 }  // namespace app::screen
