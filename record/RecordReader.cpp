@@ -65,8 +65,13 @@ bool RecordReader::ReadHeader(Header& header) {
   }
   header.Version = static_cast<std::uint16_t>(GetLe(in + 8, 2));
   const auto headerBytes = GetLe(in + 10, 2);
-  if (header.Version != kVersion || headerBytes != kHeaderBytes) {
+  if (header.Version != kVersion) {
     Fail("recording version " + std::to_string(header.Version) + " is not supported");
+    return false;
+  }
+  if (headerBytes != kHeaderBytes) {
+    Fail("a header of " + std::to_string(headerBytes) + " bytes, not " +
+         std::to_string(kHeaderBytes) + ",");
     return false;
   }
   header.WallStartNs = static_cast<std::int64_t>(GetLe(in + 16, 8));

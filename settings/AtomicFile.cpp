@@ -43,6 +43,20 @@ class FileDescriptor {
   int fd_;
 };
 
+/// The errno of the step that has just failed, taken before any clean-up can change it.
+std::error_code LastError() {
+  return {errno, std::generic_category()};
+}
+
+/// ".NAME.tmp", the temporary file's name beside NAME; appended piece by piece, since GCC 12's
+/// -Wrestrict misreads a chain of operator+ on a fresh string.
+std::string TemporaryNameFor(std::string_view name) {
+  std::string temporary;
+  temporary.reserve(1 + name.size() + sizeof kTemporarySuffix);
+  temporary.append(".").append(name).append(kTemporarySuffix);
+  return temporary;
+}
+
 ReplaceProgressHook progressHook = nullptr;
 /// The path of the replace under way on this thread; nullptr between replaces.
 thread_local const std::string* replacing = nullptr;
@@ -126,19 +140,27 @@ bool LinkUnnamedFile(int fd, int folder, const char* name) {
 
 /// Whether the name in the folder still names the file that is open on fd: another program
 /// removing and recreating the temporary file meanwhile must not get its file renamed into place.
-bool StillNames(int folder, const char* name, const struct stat& opened) {
+/// When not, failure says why.
+bool StillNames(int folder, const char* name, const struct stat& opened, std::error_code& failure) {
   struct stat now {};
-  return ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev &&
-         now.st_ino == opened.st_ino;
+  if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    failure = LastError();
+    return false;
+  }
+  if (now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) return true;
+  failure = std::make_error_code(std::errc::file_exists);  // another file took the name meanwhile
+  return false;
 }
 
 /// Writes the text into the new file open on fd, with the old file's permission bits when there
-/// was one, and flushes it to the disk.
-bool FillNewFile(int fd, std::string_view text, const struct stat* oldInfo, struct stat& opened) {
+/// was one, and flushes it to the disk. When it fails, failure says why.
+bool FillNewFile(int fd, std::string_view text, const struct stat* oldInfo, struct stat& opened,
+                 std::error_code& failure) {
   const bool filled =
       ::fstat(fd, &opened) == 0 &&
       (oldInfo == nullptr || ::fchmod(fd, oldInfo->st_mode & kPermissionBits) == 0) &&
       WriteAll(fd, text) && ::fsync(fd) == 0;
+  if (!filled) failure = LastError();  // before the hook, which may change errno
   Progressed();
   return filled;
 }
@@ -146,7 +168,7 @@ bool FillNewFile(int fd, std::string_view text, const struct stat* oldInfo, stru
 /// Removes the temporary files that earlier versions named ".NAME.tmp" and random digits, and
 /// left behind when they were killed. Nothing else is touched.
 void RemoveNumberedTemporaries(const std::filesystem::path& target) {
-  const std::string stem = "." + target.filename().string() + kTemporarySuffix;
+  const std::string stem = TemporaryNameFor(target.filename().string());
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(FolderOf(target), error)) {
     const std::string name = entry.path().filename().string();
@@ -160,16 +182,22 @@ void RemoveNumberedTemporaries(const std::filesystem::path& target) {
 
 }  // namespace
 
-FileReadResult ReadWholeFile(const std::string& path, std::string& text) {
+FileReadResult ReadWholeFile(const std::string& path, std::string& text, std::error_code& failure) {
   text.clear();
+  failure.clear();
   // Non-blocking, so that a FIFO in place of the file cannot hold the program up.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.Get() < 0) {
-    return (errno == ENOENT || errno == ENOTDIR) ? FileReadResult::kAbsent
-                                                 : FileReadResult::kUnreadable;
+    if (errno == ENOENT || errno == ENOTDIR) return FileReadResult::kAbsent;
+    failure = LastError();
+    return FileReadResult::kUnreadable;
   }
   struct stat info {};
-  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileReadResult::kUnreadable;
+  if (::fstat(file.Get(), &info) != 0) {
+    failure = LastError();
+    return FileReadResult::kUnreadable;
+  }
+  if (!S_ISREG(info.st_mode)) return FileReadResult::kUnreadable;
   text.reserve(static_cast<std::size_t>(info.st_size));
   std::size_t filled = 0;
   for (;;) {
@@ -182,6 +210,7 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& text) {
     }
     if (count < 0) {
       if (errno == EINTR) continue;
+      failure = LastError();
       text.clear();
       return FileReadResult::kUnreadable;
     }
@@ -205,7 +234,7 @@ std::optional<std::string> ResolveSymlinks(const std::string& path) {
 
 std::string TemporaryPathFor(const std::string& path) {
   const std::filesystem::path target(path);
-  return (target.parent_path() / ("." + target.filename().string() + kTemporarySuffix)).string();
+  return (target.parent_path() / TemporaryNameFor(target.filename().string())).string();
 }
 
 void SetUnnamedTemporaryFilesAllowed(bool allowed) {
@@ -217,6 +246,13 @@ void SetReplaceProgressHook(ReplaceProgressHook hook) {
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
+  std::error_code ignored;
+  return ReplaceFileAtomically(path, text, ignored);
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view text,
+                           std::error_code& failure) {
+  failure.clear();
   const ReplaceUnderWay underWay(path);
   struct stat oldInfo {};
   const bool exists = ::stat(path.c_str(), &oldInfo) == 0;
@@ -224,9 +260,12 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
 
   const std::filesystem::path target(path);
   FileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() < 0) return false;
+  if (folder.Get() < 0) {
+    failure = LastError();
+    return false;
+  }
   const std::string name = target.filename().string();
-  const std::string temporaryName = "." + name + kTemporarySuffix;
+  const std::string temporaryName = TemporaryNameFor(name);
 
   struct stat opened {};
   FileDescriptor unnamed(CreateUnnamedTemporaryFile(folder.Get()));
@@ -235,18 +274,27 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
     // replace the settings file, so the name is the temporary one and a rename follows. A kill
     // from the link (which may wait some milliseconds for the file system's journal) until the
     // rename leaves the temporary name, holding the whole new file; the next replace removes it.
-    if (!FillNewFile(unnamed.Get(), text, keep, opened) ||
-        !LinkUnnamedFile(unnamed.Get(), folder.Get(), temporaryName.c_str())) {
+    if (!FillNewFile(unnamed.Get(), text, keep, opened, failure)) return false;
+    if (!LinkUnnamedFile(unnamed.Get(), folder.Get(), temporaryName.c_str())) {
+      failure = LastError();
       return false;
     }
   } else {
-    if (errno != EOPNOTSUPP) return false;
+    if (errno != EOPNOTSUPP) {
+      failure = LastError();
+      return false;
+    }
     // A file system without unnamed files: the temporary file is named while it is written.
     FileDescriptor named(CreateNamedTemporaryFile(TemporaryPathFor(path)));
-    if (named.Get() < 0) return false;
-    const bool written = FillNewFile(named.Get(), text, keep, opened);
-    const bool ours = written && StillNames(folder.Get(), temporaryName.c_str(), opened);
-    if (!named.Close() || !ours) {
+    if (named.Get() < 0) {
+      failure = LastError();
+      return false;
+    }
+    const bool written = FillNewFile(named.Get(), text, keep, opened, failure);
+    const bool ours = written && StillNames(folder.Get(), temporaryName.c_str(), opened, failure);
+    const bool closed = named.Close();
+    if (ours && !closed) failure = LastError();
+    if (!closed || !ours) {
       if (!written || ours) ::unlinkat(folder.Get(), temporaryName.c_str(), 0);
       return false;
     }
@@ -255,10 +303,17 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
   // A late write error shows at the close; the unnamed file is closed only here, after the link
   // that needed it open.
   const bool closed = unnamed.Get() < 0 || unnamed.Close();
-  const bool ours = StillNames(folder.Get(), temporaryName.c_str(), opened);
-  if (!closed || !ours ||
-      ::renameat(folder.Get(), temporaryName.c_str(), folder.Get(), name.c_str()) != 0) {
+  if (!closed) failure = LastError();
+  std::error_code afterFailure;  // the close's reason stands; this one only decides the unlink
+  const bool ours =
+      StillNames(folder.Get(), temporaryName.c_str(), opened, closed ? failure : afterFailure);
+  if (!closed || !ours) {
     if (ours) ::unlinkat(folder.Get(), temporaryName.c_str(), 0);
+    return false;
+  }
+  if (::renameat(folder.Get(), temporaryName.c_str(), folder.Get(), name.c_str()) != 0) {
+    failure = LastError();
+    ::unlinkat(folder.Get(), temporaryName.c_str(), 0);
     return false;
   }
   Progressed();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace settings {
 
@@ -17,7 +18,9 @@ enum class FileReadResult {
   kUnreadable,  ///< it exists but cannot be read, or is not a regular file
 };
 
-FileReadResult ReadWholeFile(const std::string& path, std::string& text);
+/// Reads the whole file into the text. When it is kUnreadable, failure holds the system's reason,
+/// or nothing for a file that is no regular file (a folder, a FIFO, a device).
+FileReadResult ReadWholeFile(const std::string& path, std::string& text, std::error_code& failure);
 
 /// The path that a chain of symlinks ends at (the path itself when it is no symlink); the target
 /// need not exist. Nothing on a symlink loop or chain too long to follow.
@@ -35,6 +38,10 @@ std::string TemporaryPathFor(const std::string& path);
 /// ever lie beside the file; the randomly numbered ones (".NAME.tmpDIGITS") of earlier versions
 /// are removed.
 bool ReplaceFileAtomically(const std::string& path, std::string_view text);
+/// The same, and when it returns false, failure holds the system's reason for the step that
+/// failed (ENOSPC for a full disk, EACCES for a folder that may not be written, ...).
+bool ReplaceFileAtomically(const std::string& path, std::string_view text,
+                           std::error_code& failure);
 
 /// Whether ReplaceFileAtomically tries unnamed files first (the default). Tests turn it off to go
 /// the way of a file system that has none.

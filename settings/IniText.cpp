@@ -139,7 +139,10 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
 
   const std::optional<LineRange> range = FindSection(section);
   if (!range) {
-    const std::string_view sectionLine = Keep("[" + std::string(section) + "]");
+    std::string sectionText;  // appended, not "[" + ... + "]", which GCC 12 misreads (-Wrestrict)
+    sectionText.reserve(section.size() + 2);
+    sectionText.append("[").append(section).append("]");
+    const std::string_view sectionLine = Keep(std::move(sectionText));
     sections_.push_back({lines_.size(), ClassifyIniLine(sectionLine).Name});
     lines_.push_back(sectionLine);
     lines_.push_back(Keep(std::move(keyLine)));

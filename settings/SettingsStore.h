@@ -10,13 +10,15 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "settings/AtomicFile.h"
 #include "settings/SettingsText.h"
 
 namespace settings {
 
-/// A write that could not be carried out; the message names the file.
+/// A write that could not be carried out; the message names the file and why, in the system's
+/// words: "Cannot write the settings file FILE: No space left on device."
 class SettingsWriteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -61,6 +63,7 @@ class SettingsStore {
  private:
   std::string fileName_;
   FileReadResult readResult_;
+  std::error_code readFailure_;  ///< why the file could not be read, when it could not
   SettingsText text_;
 };
 

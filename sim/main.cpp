@@ -19,6 +19,7 @@
 #include "sim/RecordingReplay.h"
 #include "sim/SimOptions.h"
 #include "sim/SimRunner.h"
+#include "sim/StagedFile.h"
 
 using sim::OpenedLine;
 using sim::OpenPseudoTerminal;
@@ -55,24 +56,30 @@ int OpenRecording(const std::string& path) {
   return fd;
 }
 
-/// --replay FILE --csv OUT: the whole recording as CSV, then the exit status.
+/// --replay FILE --csv OUT: the whole recording as CSV, then the exit status. OUT appears only
+/// once it is whole: a failed export leaves no part of it, and an older OUT stands.
 int ExportCsv(const SimOptions& options) {
   const int fd = OpenRecording(options.ReplayPath);
   if (fd < 0) return 1;
   const bool toOutput = options.CsvPath == "-";
-  std::FILE* out = toOutput ? stdout : std::fopen(options.CsvPath.c_str(), "w");
+  std::optional<sim::StagedFile> file;
+  if (!toOutput) file.emplace(options.CsvPath);
+  std::FILE* out = toOutput ? stdout : file->Stream();
   if (out == nullptr) {
-    std::fprintf(stderr, "karu-sim: %s: %s\n", options.CsvPath.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "karu-sim: %s: %s\n", options.CsvPath.c_str(), file->Error().c_str());
     close(fd);
     return 1;
   }
   record::DescriptorSource source(fd);
   const record::CsvExport result = record::ExportRecordingCsv(source, out);
   close(fd);
-  const bool closed = toOutput || std::fclose(out) == 0;
-  if (!result.Ok || !closed) {
+  if (!result.Ok) {
     std::fprintf(stderr, "karu-sim: %s: %s\n", options.ReplayPath.c_str(),
                  result.Error.empty() ? "write failed" : result.Error.c_str());
+    return 1;
+  }
+  if (file && !file->Commit()) {
+    std::fprintf(stderr, "karu-sim: %s: %s\n", options.CsvPath.c_str(), file->Error().c_str());
     return 1;
   }
   return 0;

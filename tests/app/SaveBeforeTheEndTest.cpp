@@ -44,6 +44,7 @@ TEST_F(SaveBeforeTheEndTest, FailedSaveGoesToStandardErrorWithNoBox) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(errors.rfind("karu: ", 0), 0u) << errors;
   EXPECT_NE(errors.find(SettingsPath()), std::string::npos) << errors;
+  EXPECT_NE(errors.find(": Permission denied.\n"), std::string::npos) << errors;
   EXPECT_TRUE(shown.empty());                                     // no box waits
   EXPECT_EQ(ReadSettings(), "[Panel_Setting]\nTrig_Level=77\n");  // the old file stands
 }

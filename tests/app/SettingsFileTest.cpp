@@ -254,6 +254,7 @@ TEST_F(SettingsFileTest, FailedSaveShowsTheErrorKeepsTheWindowOpenAndTheOldFile)
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back().rfind("error:", 0), 0u) << shown.back();
   EXPECT_NE(shown.back().find(SettingsPath()), std::string::npos) << shown.back();
+  EXPECT_NE(shown.back().find(": Permission denied."), std::string::npos) << shown.back();
   EXPECT_EQ(ReadSettings(), kCustomFile);
 
   // The next close tries the save again, and now it goes through.

@@ -188,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
     Damage, RecordGarbageTest,
     ::testing::Values(GarbageCase{"BadMagic", 0, {'P', 'N', 'G'}, "not a KARU recording"},
                       GarbageCase{"NewerVersion", 8, {2, 0}, "version 2"},
+                      GarbageCase{"WrongHeaderSize", 10, {48, 0}, "a header of 48 bytes, not 32,"},
                       GarbageCase{"UnknownKind", kSecond, {'Z'}, "unknown record kind 90"},
                       GarbageCase{"ZeroKind", kSecond, {0}, "unknown record kind 0"},
                       GarbageCase{

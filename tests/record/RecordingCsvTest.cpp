@@ -120,6 +120,41 @@ TEST_F(RecordingCsvTest, OneRowPerSampleInstantUnderSaveSamplesCommentLines) {
   EXPECT_EQ(lines[7 + 258], "2,1.000000,0.000000,32,1.024,5.120000,-32,-1.024,-5.120000");
 }
 
+// A recording started before the first control frame went out: the head tells the panel of the
+// first frame that has one, and the frames before it stand under it without a scale of their own.
+TEST_F(RecordingCsvTest, TheHeadTellsThePanelOfTheFirstFrameThatHasAControlFrame) {
+  const std::vector<std::uint8_t> samples{160, 96, 128, 128};
+  const auto record = [&](const std::vector<wire::ControlFrame>& controls) {
+    record::RecordWriter writer;
+    EXPECT_FALSE(writer.Start(PathOf("r.krec")).has_value());
+    for (std::size_t n = 0; n < controls.size(); ++n) {
+      writer.AppendFrame(writer.StartMonotonicNs() + static_cast<std::int64_t>(n), controls[n],
+                         samples.data(), samples.size());
+    }
+    writer.Stop();
+    return FileBytes(PathOf("r.krec"));
+  };
+  const wire::ControlFrame none{};
+
+  record::CsvExport result;
+  const std::string csv = Export(record({none, none, kDefaults, kDefaults}), result);
+  ASSERT_TRUE(result.Ok) << result.Error;
+  EXPECT_EQ(result.Frames, 4u);
+  const auto saved =
+      Lines(scope::SamplesCsv(scope::SampleStore{}, record::PanelOfControlFrame(kDefaults)));
+  const auto lines = Lines(csv);
+  ASSERT_EQ(lines.size(), 7u + 4 * 2) << csv;
+  for (std::size_t i = 1; i <= 5; ++i) EXPECT_EQ(lines[i], saved[i]) << "line " << i;
+  EXPECT_EQ(csv.find("# from frame"), std::string::npos) << csv;
+  EXPECT_EQ(lines[7].rfind("0,0.000000,,32,", 0), 0u) << lines[7];  // no scale for frame 0's time
+  EXPECT_EQ(lines[11], "2,0.000000,0.000000,32,1.024,0.512000,-32,-1.024,-0.512000");
+
+  // With no control frame at all, the head says that no scale is known.
+  EXPECT_NE(Export(record({none, none}), result).find("# Time/div: ?\n"), std::string::npos);
+  EXPECT_TRUE(result.Ok) << result.Error;
+  EXPECT_EQ(result.Frames, 2u);
+}
+
 TEST_F(RecordingCsvTest, ACutOffRecordingExportsItsWholeFramesAndGarbageStopsWithItsOffset) {
   record::RecordWriter writer;
   ASSERT_FALSE(writer.Start(PathOf("r.krec")).has_value());

@@ -42,8 +42,9 @@ class SettingsStoreFileTest : public SettingsFolder {
     return std::nullopt;
   }
 
-  static std::string MessageFor(const std::string& path) {
-    return "Cannot write the settings file " + path + ".";
+  /// The message for a save that failed, with the system's words for why.
+  static std::string MessageFor(const std::string& path, const std::string& reason) {
+    return "Cannot write the settings file " + path + ": " + reason + ".";
   }
 
   static fs::perms PermissionsOf(const std::string& path) { return fs::status(path).permissions(); }
@@ -79,7 +80,7 @@ TEST_F(SettingsStoreFileTest, FolderThatIsAFileFailsNamingTheSettingsFile) {
   WriteText(PathOf("not-a-folder"), "plain file");
   const std::string path = PathOf("not-a-folder/karu.ini");
 
-  EXPECT_EQ(WriteErrorOf(path), MessageFor(path));
+  EXPECT_EQ(WriteErrorOf(path), MessageFor(path, "Not a directory"));
   EXPECT_EQ(ReadText(PathOf("not-a-folder")), "plain file");
   EXPECT_EQ(EntriesOf(folder_), std::set<std::string>{"not-a-folder"});
 }
@@ -92,8 +93,8 @@ TEST_F(SettingsStoreFileTest, FolderOrFifoInPlaceOfTheFileIsLeftAlone) {
   const std::string fifoPath = PathOf("fifo.ini");
   ASSERT_EQ(::mkfifo(fifoPath.c_str(), 0600), 0);
 
-  EXPECT_EQ(WriteErrorOf(folderPath), MessageFor(folderPath));
-  EXPECT_EQ(WriteErrorOf(fifoPath), MessageFor(fifoPath));
+  EXPECT_EQ(WriteErrorOf(folderPath), MessageFor(folderPath, "not a regular file"));
+  EXPECT_EQ(WriteErrorOf(fifoPath), MessageFor(fifoPath, "not a regular file"));
   EXPECT_TRUE(fs::is_directory(folderPath));
   EXPECT_TRUE(fs::is_fifo(fifoPath));
   EXPECT_EQ(EntriesOf(folder_), (std::set<std::string>{"fifo.ini", "folder.ini"}));
@@ -120,7 +121,7 @@ TEST_P(TemporaryFileTest, FailedWriteKeepsOldFileAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(limited);
   }
 
-  EXPECT_EQ(error, MessageFor(path));
+  EXPECT_EQ(error, MessageFor(path, "File too large"));
   EXPECT_EQ(ReadText(path), kOldText);
   EXPECT_EQ(EntriesOf(folder_), std::set<std::string>{"karu.ini"});
 }
@@ -131,7 +132,7 @@ TEST_F(SettingsStoreFileTest, FolderWithoutWriteAccessKeepsOldFile) {
   WriteText(path, kOldText);
   fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
 
-  EXPECT_EQ(WriteErrorOf(path), MessageFor(path));
+  EXPECT_EQ(WriteErrorOf(path), MessageFor(path, "Permission denied"));
   fs::permissions(folder_, fs::perms::owner_all);
   EXPECT_EQ(ReadText(path), kOldText);
   EXPECT_EQ(EntriesOf(folder_), std::set<std::string>{"karu.ini"});
@@ -144,7 +145,7 @@ TEST_F(SettingsStoreFileTest, UnreadableFileIsNotReplaced) {
   WriteText(path, kOldText);
   fs::permissions(path, fs::perms::owner_write);
 
-  EXPECT_EQ(WriteErrorOf(path), MessageFor(path));
+  EXPECT_EQ(WriteErrorOf(path), MessageFor(path, "Permission denied"));
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadText(path), kOldText);
 }
@@ -181,7 +182,7 @@ TEST_F(SettingsStoreFileTest, SymlinkLoopFailsInsteadOfHanging) {
   fs::create_symlink("other.ini", path);
   fs::create_symlink("karu.ini", PathOf("other.ini"));
 
-  EXPECT_EQ(WriteErrorOf(path), MessageFor(path));
+  EXPECT_EQ(WriteErrorOf(path), MessageFor(path, "Too many levels of symbolic links"));
   EXPECT_EQ(SettingsStore(path).ReadInteger("Position", "Top", 9), 9);
   EXPECT_EQ(EntriesOf(folder_), (std::set<std::string>{"karu.ini", "other.ini"}));
 }
@@ -276,7 +277,7 @@ TEST_P(TemporaryFileTest, FolderAtTheTemporaryNameFailsTheSave) {
   WriteText(path, kOldText);
   fs::create_directory(PathOf(".karu.ini.tmp"));
 
-  EXPECT_EQ(WriteErrorOf(path), MessageFor(path));
+  EXPECT_EQ(WriteErrorOf(path), MessageFor(path, "Is a directory"));
   EXPECT_EQ(ReadText(path), kOldText);
   EXPECT_TRUE(fs::is_directory(PathOf(".karu.ini.tmp")));
 }

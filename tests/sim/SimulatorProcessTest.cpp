@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "record/RecordFormat.h"
 #include "record/RecordWriter.h"
 #include "scope/PanelScale.h"
 #include "serial/ControlFrame.h"
@@ -248,6 +249,45 @@ TEST_F(SimulatorProcess, PlaysARecordingBackFrameByFrameDescribesItAndExportsIt)
   }
   std::remove(recording.c_str());
   std::remove(csv.c_str());
+}
+
+// A file that is no recording, and a recording damaged after its first frame: --csv fails, and
+// leaves no file (nor a part of one) under OUT or beside it, and an older OUT as it was.
+TEST_F(SimulatorProcess, AFailedCsvExportLeavesNoPartOfTheFileAndKeepsTheOlderOne) {
+  const std::string notRecording = dir_ + "/notes.txt";
+  std::ofstream(notRecording) << "hello\n";
+  const std::string damaged = dir_ + "/damaged.krec";
+  {
+    record::RecordWriter writer;
+    ASSERT_FALSE(writer.Start(damaged).has_value());
+    const wire::ControlFrame panel{0xFF, 0xA4, 0x80, 0x82, 0x80, 0x7D, 0x64, 0x64, 0, 0, 0};
+    const std::vector<std::uint8_t> samples(500, 130);
+    writer.AppendFrame(writer.StartMonotonicNs(), panel, samples.data(), samples.size());
+    writer.AppendFrame(writer.StartMonotonicNs() + 1, panel, samples.data(), samples.size());
+  }
+  {
+    std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(record::kHeaderBytes + record::kMaxRecordBytes);
+    file.put('X');  // the second record is no record
+  }
+  const std::string csv = dir_ + "/out.csv";
+  for (const std::string& input : {notRecording, damaged}) {
+    std::remove(csv.c_str());
+    SimulatorChild fresh({"--replay", input, "--csv", csv});
+    EXPECT_EQ(fresh.WaitForExit(), 1) << input;
+    EXPECT_EQ(access(csv.c_str(), F_OK), -1)
+        << input << " left " << ReadFile(csv).size() << " bytes";
+
+    std::ofstream(csv) << "older\n";
+    SimulatorChild over({"--replay", input, "--csv", csv});
+    EXPECT_NE(over.ErrorText().find("karu-sim: " + input + ": "), std::string::npos) << input;
+    EXPECT_EQ(over.WaitForExit(), 1) << input;
+    EXPECT_EQ(ReadFile(csv), "older\n") << input;
+  }
+  std::remove(csv.c_str());
+  std::remove(notRecording.c_str());
+  std::remove(damaged.c_str());
+  EXPECT_EQ(rmdir(dir_.c_str()), 0) << "something was left in " << dir_;
 }
 
 TEST_F(SimulatorProcess, VersionNamesTheProgramAndEndsWithZeroWithoutMakingALine) {
