@@ -20,11 +20,13 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: karu [--port NAME] [--baud N] [--settings FILE] [--record FILE]\n"
-    "            [--remote [PORT]] [--remote-bind ADDR] [-h|--help] [--version]\n";
+    "            [--remote [PORT]] [--remote-bind ADDR] [--remote-any-user]\n"
+    "            [-h|--help] [--version]\n";
 
 constexpr std::string_view kHelp =
     R"(Usage: karu [--port NAME] [--baud N] [--settings FILE] [--record FILE]
-            [--remote [PORT]] [--remote-bind ADDR] [-h|--help] [--version]
+            [--remote [PORT]] [--remote-bind ADDR] [--remote-any-user]
+            [-h|--help] [--version]
 KARU, the front panel and screen of a two-channel digital oscilloscope whose
 acquisition device sits on a serial port.
 
@@ -35,10 +37,13 @@ acquisition device sits on a serial port.
   --settings FILE   settings file to read at start and write at close
   --record FILE     record every frame into FILE from the start (replaced if
                     it exists), as "Start Recording..." in the screen's menu
-  --remote [PORT]   take remote commands (SCPI) on TCP PORT (default 5025)
+  --remote [PORT]   take remote commands (SCPI) on TCP PORT (default 5025) of
+                    127.0.0.1, from your own user (and root) only
   --remote-bind ADDR
                     listen for remote commands on the numeric address ADDR
                     instead of 127.0.0.1: anyone who reaches it controls the panel
+  --remote-any-user serve remote commands from every user of this machine, not
+                    only from your own
   -h, --help        show this help and exit
   --version         show the version and exit
 
@@ -138,6 +143,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> given) {
           [&options](std::string_view name) {
             if (name == "-h" || name == "--help") return options.Help = true;
             if (name == "--version") return options.Version = true;
+            if (name == "--remote-any-user") return options.RemoteAnyUser = true;
             return false;
           },
       .TakesValue = TakesValue,

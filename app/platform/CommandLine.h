@@ -18,6 +18,7 @@ struct CommandLine {
   std::optional<std::string> RecordFile;    ///< a recording to start at start-up, as given
   std::optional<std::uint16_t> RemotePort;  ///< --remote: the remote control's TCP port
   std::optional<std::string> RemoteBind;    ///< --remote-bind: a numeric address to listen on
+  bool RemoteAnyUser = false;  ///< --remote-any-user: serve local clients of every user
   bool Help = false;
   bool Version = false;
 };

@@ -1,10 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/remote/RemoteServer.h"
 
+#include <unistd.h>
+
 #include <QTcpSocket>
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "remote/PeerOwner.h"
 
 namespace app::remote {
+
+namespace {
+
+::remote::SocketEnd EndOf(const QHostAddress& address, quint16 port) {
+  ::remote::SocketEnd end;
+  const Q_IPV6ADDR bytes = address.toIPv6Address();  // an IPv4 address comes mapped
+  std::memcpy(end.Address.data(), bytes.c, end.Address.size());
+  end.Port = port;
+  return end;
+}
+
+}  // namespace
 
 struct RemoteServer::Client {
   Client(QTcpSocket* s, ::remote::RemotePanel& panel, const std::string& identity)
@@ -15,7 +33,7 @@ struct RemoteServer::Client {
 };
 
 RemoteServer::RemoteServer(::remote::RemotePanel& panel, std::string identity, QObject* parent)
-    : QObject(parent), panel_(panel), identity_(std::move(identity)) {
+    : QObject(parent), panel_(panel), identity_(std::move(identity)), owner_(geteuid()) {
   connect(&server_, &QTcpServer::newConnection, this, &RemoteServer::Accept);
 }
 
@@ -44,6 +62,12 @@ void RemoteServer::Stop() {
 
 void RemoteServer::Accept() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    // Checked before a byte is read, so that a stranger's commands never run.
+    if (!Admits(*socket)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     if (ClientCount() >= kMaxClients) {
       socket->abort();  // one client too many: closed at once, and no state kept for it
       socket->deleteLater();
@@ -65,6 +89,24 @@ void RemoteServer::Accept() {
     clients_.push_back(std::move(client));
     emit ClientsChanged(ClientCount());
   }
+}
+
+bool RemoteServer::Admits(const QTcpSocket& socket) const {
+  if (!ownerOnly_) return true;
+  const ::remote::SocketEnd peer = EndOf(socket.peerAddress(), socket.peerPort());
+  const std::optional<uid_t> peerOwner =
+      ::remote::PeerOwner(EndOf(socket.localAddress(), socket.localPort()), peer);
+  if (::remote::ServesPeer(peerOwner, owner_, peer)) return true;
+  if (peerOwner) {
+    std::fprintf(stderr, "karu: remote control: refused a connection from uid %u (not the owner)\n",
+                 static_cast<unsigned>(*peerOwner));
+  } else {
+    std::fprintf(stderr,
+                 "karu: remote control: refused a connection from an unknown user (not the "
+                 "owner)\n");
+  }
+  std::fflush(stderr);
+  return false;
 }
 
 void RemoteServer::Serve(Client& client) {

@@ -4,6 +4,8 @@
 // every socket is non-blocking, and each event does a bounded piece of work, so that no client,
 // however slow, silent, flooding or gone, holds up the 20 ms tick.
 
+#include <sys/types.h>
+
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
@@ -46,6 +48,9 @@ class RemoteServer : public QObject {
   int ClientCount() const { return static_cast<int>(clients_.size()); }
   /// A frame was taken: the clients that wait for frames count it.
   void FrameTaken();
+  /// With true (the default) a client from this machine is served only when its socket belongs
+  /// to this process's user or root; with false every client is, as --remote-any-user asks.
+  void ServeOwnerOnly(bool ownerOnly) { ownerOnly_ = ownerOnly; }
 
  signals:
   /// A client came or went.
@@ -54,6 +59,8 @@ class RemoteServer : public QObject {
  private:
   struct Client;
   void Accept();
+  /// Whether the peer check lets the client in; says on stderr why not.
+  bool Admits(const QTcpSocket& socket) const;
   /// Sends what the client's replies hold and runs what it sent, as far as the caps allow.
   void Serve(Client& client);
   void Drop(Client& client);
@@ -61,6 +68,8 @@ class RemoteServer : public QObject {
   ::remote::RemotePanel& panel_;
   std::string identity_;
   QTcpServer server_;
+  bool ownerOnly_ = true;
+  uid_t owner_;
   std::vector<std::unique_ptr<Client>> clients_;
 };
 

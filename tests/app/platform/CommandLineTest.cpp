@@ -27,6 +27,7 @@ struct CommandLineCase {
   bool Version = false;
   std::string Error = "";  ///< expected error text; empty when the line is good
   std::optional<std::string> RecordFile = std::nullopt;
+  bool RemoteAnyUser = false;
 };
 
 void PrintTo(const CommandLineCase& row, std::ostream* out) {
@@ -46,6 +47,7 @@ TEST_P(CommandLineTest, ParsesOrNamesTheFault) {
   EXPECT_EQ(parsed.Options.RecordFile, row.RecordFile);
   EXPECT_EQ(parsed.Options.Help, row.Help);
   EXPECT_EQ(parsed.Options.Version, row.Version);
+  EXPECT_EQ(parsed.Options.RemoteAnyUser, row.RemoteAnyUser);
 }
 
 const std::nullopt_t none = std::nullopt;
@@ -209,7 +211,25 @@ INSTANTIATE_TEST_SUITE_P(
                         none,
                         false,
                         false,
-                        "unknown option '--help'"}),
+                        "unknown option '--help'"},
+        CommandLineCase{"RemoteAnyUser",
+                        {"--remote", "--remote-any-user", "--port", "ttyS0"},
+                        "ttyS0",
+                        none,
+                        none,
+                        false,
+                        false,
+                        "",
+                        none,
+                        true},
+        CommandLineCase{"RemoteAnyUserTakesNoValue",
+                        {"--remote-any-user=yes"},
+                        none,
+                        none,
+                        none,
+                        false,
+                        false,
+                        "unknown option '--remote-any-user'"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The real program, with no display of any kind: the command line is answered first.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The remote control's server on the event loop, with clients in the same process: replies, the
-// wait for frames, the cap on clients, a client that vanishes while it waits, and a port in use.
+// wait for frames, the cap on clients, a client that vanishes while it waits, a port in use, and
+// a client of another user of this machine, refused unless every user is served.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,16 @@
 #include <vector>
 
 #include "app/remote/RemoteServer.h"
+#include "tests/app/remote/ForeignClient.h"
 #include "tests/remote/FakeRemotePanel.h"
 #include "tests/support/TestApplication.h"
 
 using app::remote::RemoteServer;
 
 namespace {
+
+/// How long a client run as another user may take, Python's start included.
+constexpr int kStrangerPatienceMs = 15000;
 
 class RemoteServerTest : public ::testing::Test {
  protected:
@@ -105,6 +110,30 @@ TEST_F(RemoteServerTest, APortInUseIsToldAndTheServerInUseGoesOn) {
   auto client = Connect();
   client->write("*IDN?\n");
   EXPECT_EQ(ReadLine(*client), "KARU,KARU,0,test\n");
+}
+
+TEST_F(RemoteServerTest, AnotherUsersClientIsRefusedBeforeItsCommandsRunAndTheOwnerIsServed) {
+  if (!ForeignClient::CanRun()) GTEST_SKIP() << "only root can run a client as another user";
+  QSignalSpy clients(&server, &RemoteServer::ClientsChanged);
+  ForeignClient stranger(server.Port());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stranger.Ended(); }, kStrangerPatienceMs));
+  EXPECT_EQ(stranger.ExitStatus(), 0) << "the client did not connect";
+  EXPECT_EQ(stranger.Received(), "");
+  EXPECT_FALSE(Ticked(panel, ::remote::PanelTick::Pile));
+  EXPECT_EQ(clients.count(), 0);
+
+  auto owner = Connect();
+  owner->write("*IDN?\n");
+  EXPECT_EQ(ReadLine(*owner), "KARU,KARU,0,test\n");
+}
+
+TEST_F(RemoteServerTest, ServingEveryUserServesAnotherUsersClient) {
+  if (!ForeignClient::CanRun()) GTEST_SKIP() << "only root can run a client as another user";
+  server.ServeOwnerOnly(false);
+  ForeignClient stranger(server.Port());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stranger.Ended(); }, kStrangerPatienceMs));
+  EXPECT_EQ(stranger.Received(), "KARU,KARU,0,test\n");
+  EXPECT_TRUE(Ticked(panel, ::remote::PanelTick::Pile));
 }
 
 }  // namespace
