@@ -2,7 +2,10 @@
 // The remote control on the window's side: the server started and stopped by --remote and the
 // menu's tick, and the panel it drives, read and measured through the window's own controls.
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QHostAddress>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +18,8 @@
 #include "scope/Measurements.h"
 #include "scope/PanelScale.h"
 #include "scope/Readouts.h"
+#include "scope/ScreenPicture.h"
+#include "wire/TriggerModes.h"
 
 using app::panel::CheckBox;
 using app::panel::DropDownList;
@@ -43,6 +48,26 @@ CheckBox* TickOf(TForm1& form, PanelTick tick) {
 }
 
 }  // namespace
+
+WindowRemotePanel::WindowRemotePanel(TForm1& form) : form_(form) {
+  instrument::ScopeInstrument& instrument = form_.Instrument;
+  lastMode_ = instrument.Panel().TrigModeIndex;
+  // SINGLE is armed by "Res." and by choosing it; the frame after that is the one it takes.
+  armed_ = QObject::connect(&instrument, &instrument::ScopeInstrument::ResetRequested,
+                            [this] { singleArmedAt_ = form_.Instrument.LastRecord().Sequence; });
+  panelChanged_ = QObject::connect(&instrument, &instrument::ScopeInstrument::PanelChanged, [this] {
+    const int mode = form_.Instrument.Panel().TrigModeIndex;
+    if (mode == wire::kTriggerModeSingle && lastMode_ != mode) {
+      singleArmedAt_ = form_.Instrument.LastRecord().Sequence;
+    }
+    lastMode_ = mode;
+  });
+}
+
+WindowRemotePanel::~WindowRemotePanel() {
+  QObject::disconnect(armed_);
+  QObject::disconnect(panelChanged_);
+}
 
 int WindowRemotePanel::ListIndex(PanelList list) const {
   return ListOf(form_, list)->ItemIndex();
@@ -80,6 +105,42 @@ void WindowRemotePanel::ResetPanel() {
   form_.ResetPanelToDefaults();
 }
 
+void WindowRemotePanel::PressReset() {
+  form_.PB_RES->click();  // as a user's click: the handler clears the screen and re-arms
+}
+
+::remote::TriggerStatus WindowRemotePanel::Trigger() const {
+  const instrument::ScopeInstrument& instrument = form_.Instrument;
+  const scope::ScopePanel& panel = instrument.Panel();
+  const bool singleTaken = panel.TrigModeIndex == wire::kTriggerModeSingle &&
+                           instrument.LastRecord().Sequence > singleArmedAt_;
+  switch (
+      scope::TriggerStateOf(panel.Hold, panel.TrigModeIndex, instrument.Receiving(), singleTaken)) {
+    case scope::TriggerState::Triggered:
+      return ::remote::TriggerStatus::Triggered;
+    case scope::TriggerState::SingleDone:
+      return ::remote::TriggerStatus::SingleDone;
+    case scope::TriggerState::Held:
+      return ::remote::TriggerStatus::Held;
+    case scope::TriggerState::Waiting:
+      break;
+  }
+  return ::remote::TriggerStatus::Waiting;
+}
+
+// The picture as Save Picture writes it: the screen as shown, 312 x 251 pixels, as a PNG.
+std::string WindowRemotePanel::ScreenPng() const {
+  const scope::ScreenPicture& picture = form_.Image1->Picture();
+  const QImage image(reinterpret_cast<const uchar*>(picture.Bits()), scope::kScreenWidth,
+                     scope::kScreenHeight, scope::ScreenPicture::BytesPerLine(),
+                     QImage::Format_RGB32);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return std::string(png.constData(), static_cast<std::size_t>(png.size()));
+}
+
 // As the screen's measurements take them: the last whole frame, the part the magnifier shows, on
 // the scales the frame was taken under.
 ChannelReadings WindowRemotePanel::Measure(int channel) const {
@@ -88,8 +149,11 @@ ChannelReadings WindowRemotePanel::Measure(int channel) const {
   const scope::SlotSpan span =
       panel.Magnify ? scope::MagnifiedSpan(panel.MagnifyStart) : scope::SlotSpan{};
   const int ch = channel == 1 ? 1 : 0;
-  const scope::MeasuredValues values = scope::ValuesOf(
-      scope::MeasureChannel(instrument.LastRecord().Channel(ch), span), scope::ScaleOf(panel, ch));
+  const scope::MeasurementScale scale = scope::ScaleOf(panel, ch);
+  const scope::ChannelSamples samples = instrument.LastRecord().Channel(ch);
+  const scope::MeasuredValues values = scope::ValuesOf(scope::MeasureChannel(samples, span), scale);
+  const scope::PulseValues pulses =
+      scope::PulseValuesOf(scope::MeasurePulses(samples, span), scale);
   const auto reading = [](double value) { return ::remote::Reading{!std::isnan(value), value}; };
   ChannelReadings readings;
   readings.Vpp = reading(values.Vpp);
@@ -98,6 +162,11 @@ ChannelReadings WindowRemotePanel::Measure(int channel) const {
   readings.Mean = reading(values.Mean);
   readings.Frequency = reading(values.Frequency);
   readings.Period = reading(values.Period);
+  readings.Rms = reading(pulses.Rms);
+  readings.Amplitude = reading(pulses.Amplitude);
+  readings.PositiveWidth = reading(pulses.PositiveWidth);
+  readings.Duty = reading(pulses.Duty);
+  readings.RiseTime = reading(pulses.RiseTime);
   readings.TopClipped = values.TopClipped;
   readings.BottomClipped = values.BottomClipped;
   readings.FromCentreLine = values.FromCentreLine;
@@ -169,6 +238,7 @@ void TForm1::UpdateRemoteControl() {
             &screen::ScreenMenu::SetRemoteClients);
     connect(&Instrument, &instrument::ScopeInstrument::RecordTaken, RemoteServer,
             &remote::RemoteServer::FrameTaken);
+    RemoteServer->ServeOwnerOnly(!commandLine_.RemoteAnyUser);
   }
   const quint16 port = commandLine_.RemotePort.value_or(platform::kDefaultRemotePort);
   const QHostAddress address = commandLine_.RemoteBind
@@ -180,6 +250,13 @@ void TForm1::UpdateRemoteControl() {
                  "karu: remote control: cannot listen on %s port %u (%s); running without it\n",
                  address.toString().toUtf8().constData(), static_cast<unsigned>(port),
                  why.toUtf8().constData());
+    std::fflush(stderr);
+  } else if (!address.isLoopback()) {
+    // No socket table tells the user of a client on another host.
+    std::fprintf(stderr,
+                 "karu: remote control: warning: listening on %s port %u: anyone who reaches it "
+                 "can drive the instrument and its serial port\n",
+                 address.toString().toUtf8().constData(), static_cast<unsigned>(port));
     std::fflush(stderr);
   }
 }

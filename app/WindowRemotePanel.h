@@ -4,6 +4,9 @@
 // itself (a list's pick, a slider's move, a box's tick), so that the same handlers run as for a
 // click, and the control frame, the screen and the settings file cannot tell the two apart.
 
+#include <QMetaObject>
+#include <cstdint>
+
 #include "remote/RemotePanel.h"
 
 namespace app {
@@ -12,7 +15,10 @@ class TForm1;
 
 class WindowRemotePanel final : public ::remote::RemotePanel {
  public:
-  explicit WindowRemotePanel(TForm1& form) : form_(form) {}
+  explicit WindowRemotePanel(TForm1& form);
+  ~WindowRemotePanel();
+  WindowRemotePanel(const WindowRemotePanel&) = delete;
+  WindowRemotePanel& operator=(const WindowRemotePanel&) = delete;
 
   int ListIndex(::remote::PanelList list) const override;
   void SelectListItem(::remote::PanelList list, int index) override;
@@ -23,6 +29,9 @@ class WindowRemotePanel final : public ::remote::RemotePanel {
   bool Ticked(::remote::PanelTick tick) const override;
   void SetTick(::remote::PanelTick tick, bool on) override;
   void ResetPanel() override;
+  void PressReset() override;
+  ::remote::TriggerStatus Trigger() const override;
+  std::string ScreenPng() const override;
   ::remote::ChannelReadings Measure(int channel) const override;
   ::remote::ChannelWaveform Waveform(int channel) const override;
   ::remote::FrameStamp LastFrame() const override;
@@ -34,6 +43,12 @@ class WindowRemotePanel final : public ::remote::RemotePanel {
 
  private:
   TForm1& form_;
+  /// The record's number when SINGLE was last armed ("Res.", or the mode chosen): a newer
+  /// record is its frame, as the readouts' "single taken" tells.
+  std::uint64_t singleArmedAt_ = 0;
+  int lastMode_ = -1;  ///< the trigger mode at the last panel change
+  QMetaObject::Connection armed_;
+  QMetaObject::Connection panelChanged_;
 };
 
 }  // namespace app

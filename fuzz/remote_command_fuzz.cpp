@@ -40,6 +40,9 @@ class CheckingPanel final : public remote::RemotePanel {
   bool Ticked(remote::PanelTick) const override { return false; }
   void SetTick(remote::PanelTick, bool) override {}
   void ResetPanel() override {}
+  void PressReset() override {}
+  remote::TriggerStatus Trigger() const override { return remote::TriggerStatus::Waiting; }
+  std::string ScreenPng() const override { return std::string(64, '\x89'); }
   remote::ChannelReadings Measure(int channel) const override {
     Check(channel == 0 || channel == 1);
     return {};

@@ -54,6 +54,7 @@ void ClientSession::Run() {
 
 bool ClientSession::RunLine() {
   while (next_ < line_.Commands.size()) {
+    processor_.SetMessageAvailable(!output_.empty() || replied_);
     const CommandResult result = processor_.Run(line_.Commands[next_++]);
     if (result.HasReply) AddReply(result.Reply);
     if (result.WaitFrames > 0) {

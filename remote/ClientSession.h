@@ -45,6 +45,8 @@ class ClientSession {
   std::string_view Output() const { return output_; }
   void TakeOutput(std::size_t bytes) { output_.erase(0, bytes); }
   const ErrorQueue& Errors() const { return errors_; }
+  /// The client's status registers and waveform choices.
+  const ClientState& State() const { return processor_.State(); }
 
  private:
   /// Runs the current line and then further lines of the input, until a wait or no whole line.

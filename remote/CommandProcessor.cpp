@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/CommandProcessor.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "remote/PanelUnits.h"
+#include "wire/ControlFrameLayout.h"
 #include "wire/Ranges.h"
 #include "wire/TimeBases.h"
 #include "wire/TriggerModes.h"
@@ -23,6 +26,7 @@ struct Context {
   const std::string& Identity;
   const ParsedCommand& Command;
   int Channel;  ///< 0 or 1: the header's "CH1" or "CH2"; 0 where the header has none
+  ClientState& State;
 };
 
 using Handler = CommandResult (*)(Context&);
@@ -33,6 +37,11 @@ CommandResult Reply(std::string text) {
 CommandResult NoReply() {
   return {};
 }
+
+/// The byte of the common waveform form at the screen's centre line: a level plus this.
+constexpr int kByteReference = 128;
+/// The preamble's format field: 0 for BYTE, this for ASCii.
+constexpr int kAsciiFormatCode = 2;
 
 std::string Number(double value) {
   char text[32];
@@ -255,6 +264,11 @@ CommandResult AskVMode(Context& c) {
   return AskWords(c, kVModes);
 }
 
+/// MIN or MAX as a word: 0 for the least, 1 for the most.
+std::optional<int> MinMax(const Parameter& parameter) {
+  return ChooseWord(parameter, {{"MIN", "MINIMUM", 0}, {"MAX", "MAXIMUM", 1}});
+}
+
 // --- Sliders --------------------------------------------------------------------------------
 
 /// A whole position within the slider's range, or MIN / MAX.
@@ -263,8 +277,10 @@ CommandResult SetSlider(Context& context, PanelSlider slider) {
   if (!p) return NoReply();
   const int minimum = context.Panel.SliderMinimum(slider);
   const int maximum = context.Panel.SliderMaximum(slider);
-  if (const auto end = ChooseWord(*p, {{"MIN", "MINIMUM", 0}, {"MAX", "MAXIMUM", 1}})) {
-    context.Panel.MoveSlider(slider, *end == 0 ? minimum : maximum);
+  if (const auto end = MinMax(*p)) {
+    // Every slider stands for the more the nearer its minimum place: the position and gain send
+    // their maximum less the place (wire::SentCode), the level 125 less it.
+    context.Panel.MoveSlider(slider, *end == 0 ? maximum : minimum);
     return NoReply();
   }
   const auto position = NumberIn(context, *p, "");
@@ -307,16 +323,22 @@ CommandResult AskTriggerLevel(Context& c) {
 
 // --- Ticks ----------------------------------------------------------------------------------
 
+/// ON or OFF (or the words given), 1 or 0.
+std::optional<int> OnOff(const Parameter& p, std::initializer_list<WordChoice> words) {
+  std::optional<int> on = ChooseWord(p, words);
+  if (!on && p.Type == Parameter::Kind::Number && p.Unit.empty() &&
+      (p.Number == 0 || p.Number == 1)) {
+    on = static_cast<int>(p.Number);
+  }
+  return on;
+}
+
 CommandResult SetTick(Context& context, PanelTick tick,
                       std::initializer_list<WordChoice> words = {{"ON", "ON", 1},
                                                                  {"OFF", "OFF", 0}}) {
   const Parameter* p = OnlyParameter(context);
   if (!p) return NoReply();
-  std::optional<int> on = ChooseWord(*p, words);
-  if (!on && p->Type == Parameter::Kind::Number && p->Unit.empty() &&
-      (p->Number == 0 || p->Number == 1)) {
-    on = static_cast<int>(p->Number);
-  }
+  const std::optional<int> on = OnOff(*p, words);
   if (!on) return Fault(context, error::kIllegalValue);
   context.Panel.SetTick(tick, *on == 1);
   return NoReply();
@@ -383,18 +405,70 @@ CommandResult AskReadingFlags(Context& context) {
   return Reply(Quoted(flags));
 }
 
+/// An IEEE 488.2 definite-length block's start: '#', the count of length digits, the length;
+/// room kept for the bytes.
+std::string BlockHeader(std::size_t bytes) {
+  const std::string length = std::to_string(bytes);
+  std::string block;  // appended, not "#" + ..., which GCC 12 misreads (-Wrestrict)
+  block.reserve(2 + length.size() + bytes);
+  block.append("#").append(std::to_string(length.size())).append(length);
+  return block;
+}
+
+/// A query without a channel of a client that chose a waveform source or format.
+bool CommonWaveformForm(const Context& context) {
+  return context.Command.Parameters.empty() && context.State.CommonWaveform;
+}
+
+/// The client's source in its format: unsigned bytes (level + 128) or volts.
+CommandResult AskCommonWaveform(Context& context) {
+  const ChannelWaveform waveform = context.Panel.Waveform(context.State.WaveformSource);
+  if (context.State.Format == WaveformFormat::Ascii) {
+    std::string volts;
+    for (const std::int8_t level : waveform.Levels) {
+      if (!volts.empty()) volts += ',';
+      volts += waveform.VoltsPerLevel > 0 ? Number(level * waveform.VoltsPerLevel)
+                                          : std::string(kNotANumber);
+    }
+    return Reply(std::move(volts));
+  }
+  std::string block = BlockHeader(waveform.Levels.size());
+  for (const std::int8_t level : waveform.Levels) {
+    block += static_cast<char>(static_cast<std::uint8_t>(level + kByteReference));
+  }
+  return Reply(std::move(block));
+}
+
 CommandResult AskWaveform(Context& context) {
+  if (CommonWaveformForm(context)) return AskCommonWaveform(context);
   const auto channel = ChannelParameter(context);
   if (!channel) return NoReply();
   const ChannelWaveform waveform = context.Panel.Waveform(*channel);
-  // An IEEE 488.2 definite-length block: '#', the count of length digits, the length, the bytes.
-  const std::string length = std::to_string(waveform.Levels.size());
-  std::string block = "#" + std::to_string(length.size()) + length;
+  std::string block = BlockHeader(waveform.Levels.size());
   for (const std::int8_t level : waveform.Levels) block += static_cast<char>(level);
   return Reply(std::move(block));
 }
 
+// The ten fields of the common preamble: format, type, points, count, x increment, x origin,
+// x reference, y increment, y origin, y reference; volts = (byte - yref) * yinc + yorigin.
+CommandResult AskCommonPreamble(Context& context) {
+  const ChannelWaveform waveform = context.Panel.Waveform(context.State.WaveformSource);
+  const auto valueOr = [](double value) {
+    return value > 0 ? Number(value) : std::string(kNotANumber);
+  };
+  const int format = context.State.Format == WaveformFormat::Ascii ? kAsciiFormatCode : 0;
+  std::string fields = std::to_string(format);
+  for (const std::string& field :
+       {std::string("0"), std::to_string(waveform.Levels.size()), std::string("1"),
+        valueOr(waveform.SecondsPerSample), Number(0), std::string("0"),
+        valueOr(waveform.VoltsPerLevel), Number(0), std::to_string(kByteReference)}) {
+    fields.append(",").append(field);
+  }
+  return Reply(std::move(fields));
+}
+
 CommandResult AskPreamble(Context& context) {
+  if (CommonWaveformForm(context)) return AskCommonPreamble(context);
   const auto channel = ChannelParameter(context);
   if (!channel) return NoReply();
   const ChannelWaveform waveform = context.Panel.Waveform(*channel);
@@ -473,9 +547,12 @@ CommandResult AskIdentity(Context& context) {
 }
 CommandResult Reset(Context& context) {
   context.Panel.ResetPanel();
+  context.State.Status.Reset();
   return NoReply();
 }
 CommandResult ClearStatus(Context& context) {
+  context.State.Status.Update(context.Errors, context.Panel.LastFrame());
+  context.State.Status.Clear();
   context.Errors.Clear();
   return NoReply();
 }
@@ -486,8 +563,290 @@ CommandResult AskComplete(Context&) {
 CommandResult WaitForCompletion(Context&) {
   return {.HasReply = false, .Reply = {}, .WaitFrames = 1, .Wait = WaitReply::Nothing};
 }
-CommandResult Nothing(Context&) {
+// *OPC: the event is set once a frame taken under every setting made before it has ended.
+CommandResult ArmComplete(Context& context) {
+  context.State.Status.ArmOperationComplete(context.Panel.LastFrame(),
+                                            context.Panel.ControlFramesSent() + 1);
   return NoReply();
+}
+
+/// A register's value: a whole number 0 .. 255.
+std::optional<std::uint8_t> RegisterValue(Context& context) {
+  const Parameter* p = OnlyParameter(context);
+  if (!p) return std::nullopt;
+  const auto value = NumberIn(context, *p, "");
+  if (!value) return std::nullopt;
+  if (*value != std::floor(*value) || *value < 0 || *value > 255) {
+    Fault(context, error::kDataOutOfRange);
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(*value);
+}
+
+CommandResult AskEvents(Context& context) {
+  context.State.Status.Update(context.Errors, context.Panel.LastFrame());
+  return Reply(std::to_string(context.State.Status.TakeEvents()));
+}
+CommandResult SetEventEnable(Context& context) {
+  if (const auto mask = RegisterValue(context)) context.State.Status.SetEventEnable(*mask);
+  return NoReply();
+}
+CommandResult AskEventEnable(Context& context) {
+  return Reply(std::to_string(context.State.Status.EventEnable()));
+}
+CommandResult SetServiceEnable(Context& context) {
+  if (const auto mask = RegisterValue(context)) context.State.Status.SetServiceEnable(*mask);
+  return NoReply();
+}
+CommandResult AskServiceEnable(Context& context) {
+  return Reply(std::to_string(context.State.Status.ServiceEnable()));
+}
+CommandResult AskStatusByte(Context& context) {
+  context.State.Status.Update(context.Errors, context.Panel.LastFrame());
+  return Reply(std::to_string(
+      context.State.Status.StatusByte(context.Errors.Count() > 0, context.State.MessageAvailable)));
+}
+// No self-test and no options: 0 means passed, and none.
+CommandResult AskZero(Context&) {
+  return Reply("0");
+}
+
+// --- Bench scopes' common commands, over the panel's controls --------------------------------
+
+/// -200 for what this device cannot do, naming the command.
+CommandResult NotAvailable(Context& context) {
+  std::string detail;
+  for (const Mnemonic& word : context.Command.Header) {
+    if (!detail.empty()) detail += ':';
+    detail += word.Name;
+  }
+  context.Errors.Push(error::kExecution, detail + " not available");
+  return NoReply();
+}
+
+/// A setting in volts or seconds: a number in the unit, or MIN / MAX for the least or most.
+std::optional<double> ValueOrEnd(Context& context, const Parameter& p, std::string_view unit,
+                                 double least, double most) {
+  if (const auto end = MinMax(p)) return *end == 0 ? least : most;
+  return NumberIn(context, p, unit);
+}
+
+/// The V/div the screen shows for a channel now: its range over its gain; 0 for no range.
+double ShownVoltsPerDivision(const RemotePanel& panel, int channel) {
+  const PanelSlider gain = GainSlider(channel);
+  const int maximum = panel.SliderMaximum(gain);
+  return VoltsPerDivisionOf(panel.ListIndex(RangeList(channel)),
+                            wire::SentCode(maximum, panel.SliderPosition(gain)), maximum);
+}
+
+double ShownVoltsPerLevel(const RemotePanel& panel, int channel) {
+  return ShownVoltsPerDivision(panel, channel) / wire::kLevelsPerDivision;
+}
+
+std::string VoltsOrNone(double volts, double voltsPerLevel) {
+  return voltsPerLevel > 0 ? Number(volts) : std::string(kNotANumber);
+}
+
+CommandResult SetScale(Context& context) {
+  const Parameter* p = OnlyParameter(context);
+  if (!p) return NoReply();
+  const auto volts = ValueOrEnd(context, *p, "V", LeastVoltsPerDivision(), MostVoltsPerDivision());
+  if (!volts) return NoReply();
+  const PanelSlider gain = GainSlider(context.Channel);
+  const int minimum = context.Panel.SliderMinimum(gain);
+  const int maximum = context.Panel.SliderMaximum(gain);
+  const auto scale = NearestVerticalScale(*volts, maximum);
+  if (!scale) return Fault(context, error::kDataOutOfRange);
+  context.Panel.SelectListItem(RangeList(context.Channel), scale->RangeIndex);
+  context.Panel.MoveSlider(gain, std::clamp(maximum - scale->GainCode, minimum, maximum));
+  return NoReply();
+}
+
+CommandResult AskScale(Context& context) {
+  const double volts = ShownVoltsPerDivision(context.Panel, context.Channel);
+  return Reply(VoltsOrNone(volts, volts));
+}
+
+CommandResult SetOffset(Context& context) {
+  const Parameter* p = OnlyParameter(context);
+  if (!p) return NoReply();
+  const PanelSlider slider = PositionSlider(context.Channel);
+  const int minimum = context.Panel.SliderMinimum(slider);
+  const int maximum = context.Panel.SliderMaximum(slider);
+  std::optional<int> place;
+  if (const auto end = MinMax(*p)) {
+    place = *end == 0 ? maximum : minimum;  // the maximum place sends 0: the lowest trace
+  } else {
+    const auto volts = NumberIn(context, *p, "V");
+    if (!volts) return NoReply();
+    const double step = ShownVoltsPerLevel(context.Panel, context.Channel);
+    if (!(step > 0)) return Fault(context, error::kSettingsConflict);
+    place = PositionForOffset(*volts, step, minimum, maximum);
+    if (!place) return Fault(context, error::kDataOutOfRange);
+  }
+  context.Panel.MoveSlider(slider, *place);
+  return NoReply();
+}
+
+CommandResult AskOffset(Context& context) {
+  const PanelSlider slider = PositionSlider(context.Channel);
+  const double step = ShownVoltsPerLevel(context.Panel, context.Channel);
+  const int levels = OffsetLevelsOfPosition(context.Panel.SliderPosition(slider),
+                                            context.Panel.SliderMaximum(slider));
+  return Reply(VoltsOrNone(levels * step, step));
+}
+
+constexpr int kVModeBoth = 2;  ///< V-Mode's items: CH1, CH2, BOTH
+
+CommandResult SetDisplay(Context& context) {
+  const Parameter* p = OnlyParameter(context);
+  if (!p) return NoReply();
+  const auto on = OnOff(*p, {{"ON", "ON", 1}, {"OFF", "OFF", 0}});
+  if (!on) return Fault(context, error::kIllegalValue);
+  const int mode = context.Panel.ListIndex(PanelList::VMode);
+  const int self = context.Channel;
+  const int other = 1 - self;
+  const bool shown = mode == kVModeBoth || mode == self;
+  int next = mode;
+  if (*on == 1 && !shown) next = mode == other ? kVModeBoth : self;
+  if (*on == 0 && shown) {
+    // V-Mode has no item that shows neither channel.
+    if (mode != kVModeBoth) return Fault(context, error::kSettingsConflict);
+    next = other;
+  }
+  if (next != mode) context.Panel.SelectListItem(PanelList::VMode, next);
+  return NoReply();
+}
+
+CommandResult AskDisplay(Context& context) {
+  const int mode = context.Panel.ListIndex(PanelList::VMode);
+  return Reply(mode == kVModeBoth || mode == context.Channel ? "1" : "0");
+}
+
+CommandResult SetTimeScale(Context& context) {
+  const Parameter* p = OnlyParameter(context);
+  if (!p) return NoReply();
+  constexpr double kSecondsPerMicrosecond = 1e-6;
+  const auto seconds = ValueOrEnd(
+      context, *p, "S", wire::kTimeBases.front().MicrosecondsPerDivision * kSecondsPerMicrosecond,
+      wire::kTimeBases.back().MicrosecondsPerDivision * kSecondsPerMicrosecond);
+  if (!seconds) return NoReply();
+  return SelectItem(context, PanelList::TimeBase, NearestTimeBase(*seconds));
+}
+
+// A frame starts at its trigger: there is no delay to set but none.
+CommandResult SetTimePosition(Context& context) {
+  const Parameter* p = OnlyParameter(context);
+  if (!p) return NoReply();
+  const auto seconds = NumberIn(context, *p, "S");
+  if (!seconds) return NoReply();
+  if (*seconds != 0) return Fault(context, error::kDataOutOfRange);
+  return NoReply();
+}
+
+CommandResult AskTimePosition(Context&) {
+  return Reply(Number(0));
+}
+
+/// The channel the trigger compares: the control frame's source bit is set for any index but 0.
+int TriggerChannel(const RemotePanel& panel) {
+  return panel.ListIndex(PanelList::TriggerSource) == 0 ? 0 : 1;
+}
+
+CommandResult SetTriggerVolts(Context& context) {
+  const Parameter* p = OnlyParameter(context);
+  if (!p) return NoReply();
+  const PanelSlider slider = PanelSlider::TriggerLevel;
+  const int minimum = context.Panel.SliderMinimum(slider);
+  const int maximum = context.Panel.SliderMaximum(slider);
+  std::optional<int> place;
+  if (const auto end = MinMax(*p)) {
+    place = *end == 0 ? maximum : minimum;  // the maximum place is the lowest level
+  } else {
+    const auto volts = NumberIn(context, *p, "V");
+    if (!volts) return NoReply();
+    const double step = ShownVoltsPerLevel(context.Panel, TriggerChannel(context.Panel));
+    if (!(step > 0)) return Fault(context, error::kSettingsConflict);
+    place = TriggerPlaceForVolts(*volts, step, minimum, maximum);
+    if (!place) return Fault(context, error::kDataOutOfRange);
+  }
+  context.Panel.MoveSlider(slider, *place);
+  return NoReply();
+}
+
+CommandResult AskTriggerVolts(Context& context) {
+  const double step = ShownVoltsPerLevel(context.Panel, TriggerChannel(context.Panel));
+  const int level = TriggerLevelOfPlace(context.Panel.SliderPosition(PanelSlider::TriggerLevel));
+  return Reply(VoltsOrNone(level * step, step));
+}
+
+CommandResult AskTriggerStatus(Context& context) {
+  switch (context.Panel.Trigger()) {
+    case TriggerStatus::Triggered:
+      return Reply("TD");
+    case TriggerStatus::Waiting:
+      return Reply("WAIT");
+    case TriggerStatus::SingleDone:
+    case TriggerStatus::Held:
+      break;
+  }
+  return Reply("STOP");
+}
+
+CommandResult RunAcquisition(Context& context) {
+  context.Panel.SetTick(PanelTick::Hold, false);
+  return NoReply();
+}
+CommandResult StopAcquisition(Context& context) {
+  context.Panel.SetTick(PanelTick::Hold, true);
+  return NoReply();
+}
+// One frame on the next trigger: not held, SINGLE, and "Res." to re-arm it.
+CommandResult SingleAcquisition(Context& context) {
+  context.Panel.SetTick(PanelTick::Hold, false);
+  if (context.Panel.ListIndex(PanelList::TriggerMode) != wire::kTriggerModeSingle) {
+    context.Panel.SelectListItem(PanelList::TriggerMode, wire::kTriggerModeSingle);
+  }
+  context.Panel.PressReset();
+  return NoReply();
+}
+
+CommandResult SetWaveformSource(Context& context) {
+  if (!OnlyParameter(context)) return NoReply();
+  const auto channel = ChannelParameter(context);
+  if (!channel) return NoReply();
+  context.State.WaveformSource = *channel;
+  context.State.CommonWaveform = true;
+  return NoReply();
+}
+CommandResult AskWaveformSource(Context& context) {
+  return Reply(context.State.WaveformSource == 0 ? "CHAN1" : "CHAN2");
+}
+CommandResult SetWaveformFormat(Context& context) {
+  const Parameter* p = OnlyParameter(context);
+  if (!p) return NoReply();
+  const auto format = ChooseWord(*p, {{"BYTE", "BYTE", 0}, {"ASC", "ASCII", 1}});
+  if (!format) return Fault(context, error::kIllegalValue);
+  context.State.Format = *format == 0 ? WaveformFormat::Byte : WaveformFormat::Ascii;
+  context.State.CommonWaveform = true;
+  return NoReply();
+}
+CommandResult AskWaveformFormat(Context& context) {
+  return Reply(context.State.Format == WaveformFormat::Byte ? "BYTE" : "ASC");
+}
+CommandResult AskWaveformPoints(Context& context) {
+  return Reply(std::to_string(context.Panel.Waveform(context.State.WaveformSource).Levels.size()));
+}
+
+// The screen as Save Picture writes it, a PNG in a block; PNG is the one format there is.
+CommandResult AskScreen(Context& context) {
+  const auto& parameters = context.Command.Parameters;
+  if (parameters.size() > 1) return Fault(context, error::kParameterNotAllowed);
+  if (!parameters.empty() && !ChooseWord(parameters.front(), {{"PNG", "PNG", 0}})) {
+    return Fault(context, error::kIllegalValue);
+  }
+  const std::string png = context.Panel.ScreenPng();
+  return Reply(BlockHeader(png.size()).append(png));
 }
 
 }  // namespace
@@ -511,8 +870,14 @@ constexpr Entry kCommonCommands[] = {
     {"IDN",  nullptr,     AskIdentity, false, false},
     {"RST",  Reset,       nullptr,     false, false},
     {"CLS",  ClearStatus, nullptr,     false, false},
-    {"OPC",  Nothing,     AskComplete, false, false},
+    {"OPC",  ArmComplete, AskComplete, false, false},
     {"WAI",  WaitForCompletion, nullptr, false, false},
+    {"ESR",  nullptr,     AskEvents, false, false},
+    {"ESE",  SetEventEnable, AskEventEnable, true, false},
+    {"SRE",  SetServiceEnable, AskServiceEnable, true, false},
+    {"STB",  nullptr,     AskStatusByte, false, false},
+    {"TST",  nullptr,     AskZero, false, false},
+    {"OPT",  nullptr,     AskZero, false, false},
 };
 
 constexpr Entry kCommands[] = {
@@ -522,14 +887,32 @@ constexpr Entry kCommands[] = {
     {"SYSTem:PORT",             SetPort,          AskPort, true, false},
     {"SYSTem:BAUD",             SetBaud,          AskBaud, true, false},
     {"TIMebase:DIVision",       SetTimeBase,      AskTimeBase, true, false},
-    {"CHannel#:RANGe",          SetRange,         AskRange, true, false},
-    {"CHannel#:COUPling",       SetCoupling,      AskCoupling, true, false},
-    {"CHannel#:POSition",       SetPosition,      AskPosition, true, false},
-    {"CHannel#:GAIN",           SetGain,          AskGain, true, false},
+    {"TIMebase:SCALe",          SetTimeScale,     AskTimeBase, true, false},
+    {"TIMebase:MAIN:SCALe",     SetTimeScale,     AskTimeBase, true, false},
+    {"TIMebase:POSition",       SetTimePosition,  AskTimePosition, true, false},
+    {"TIMebase:MAIN:POSition",  SetTimePosition,  AskTimePosition, true, false},
+    {"CH|CHANnel#:RANGe",       SetRange,         AskRange, true, false},
+    {"CH|CHANnel#:COUPling",    SetCoupling,      AskCoupling, true, false},
+    {"CH|CHANnel#:POSition",    SetPosition,      AskPosition, true, false},
+    {"CH|CHANnel#:GAIN",        SetGain,          AskGain, true, false},
+    {"CH|CHANnel#:SCALe",       SetScale,         AskScale, true, false},
+    {"CH|CHANnel#:OFFSet",      SetOffset,        AskOffset, true, false},
+    {"CH|CHANnel#:DISPlay",     SetDisplay,       AskDisplay, true, false},
     {"TRIGger:SOURce",          SetTriggerSource, AskTriggerSource, true, false},
     {"TRIGger:SLOPe",           SetTriggerSlope,  AskTriggerSlope, true, false},
     {"TRIGger:MODE",            SetTriggerMode,   AskTriggerMode, true, false},
-    {"TRIGger:LEVel",           SetTriggerLevel,  AskTriggerLevel, true, false},
+    {"TRIGger:SWEep",           SetTriggerMode,   AskTriggerMode, true, false},
+    {"TRIGger:LEVel",           SetTriggerVolts,  AskTriggerVolts, true, false},
+    {"TRIGger:LEVel:SLIDer",    SetTriggerLevel,  AskTriggerLevel, true, false},
+    {"TRIGger:EDGE:SOURce",     SetTriggerSource, AskTriggerSource, true, false},
+    {"TRIGger:EDGE:SLOPe",      SetTriggerSlope,  AskTriggerSlope, true, false},
+    {"TRIGger:EDGE:LEVel",      SetTriggerVolts,  AskTriggerVolts, true, false},
+    {"TRIGger:STATus",          nullptr,          AskTriggerStatus, true, false},
+    {"TRIGger:FORCe",           NotAvailable,     nullptr, false, false},
+    {"RUN",                     RunAcquisition,   nullptr, false, false},
+    {"STOP",                    StopAcquisition,  nullptr, false, false},
+    {"SINGle",                  SingleAcquisition, nullptr, false, false},
+    {"AUToscale",               NotAvailable,     nullptr, false, false},
     {"DISPlay:VMODe",           SetVMode,         AskVMode, true, false},
     {"HOLD",                    SetHold,          AskHold, true, false},
     {"PILE",                    SetPile,          AskPile, true, false},
@@ -540,9 +923,18 @@ constexpr Entry kCommands[] = {
     {"MEASure:VAVerage",        nullptr,          AskReading<&ChannelReadings::Mean>, true, true},
     {"MEASure:FREQuency",       nullptr,          AskReading<&ChannelReadings::Frequency>, true, true},
     {"MEASure:PERiod",          nullptr,          AskReading<&ChannelReadings::Period>, true, true},
+    {"MEASure:VRMS",            nullptr,          AskReading<&ChannelReadings::Rms>, true, true},
+    {"MEASure:VAMPlitude",      nullptr,          AskReading<&ChannelReadings::Amplitude>, true, true},
+    {"MEASure:PWIDth",          nullptr,          AskReading<&ChannelReadings::PositiveWidth>, true, true},
+    {"MEASure:DUTYcycle",       nullptr,          AskReading<&ChannelReadings::Duty>, true, true},
+    {"MEASure:RISE|RISetime",   nullptr,          AskReading<&ChannelReadings::RiseTime>, true, true},
     {"MEASure:FLAGs",           nullptr,          AskReadingFlags, true, true},
     {"WAVeform:DATA",           nullptr,          AskWaveform, true, true},
     {"WAVeform:PREamble",       nullptr,          AskPreamble, true, true},
+    {"WAVeform:SOURce",         SetWaveformSource, AskWaveformSource, true, false},
+    {"WAVeform:FORMat",         SetWaveformFormat, AskWaveformFormat, true, false},
+    {"WAVeform:POINts",         nullptr,          AskWaveformPoints, true, false},
+    {"DISPlay:DATA",            nullptr,          AskScreen, true, true},
     {"WAIT:FRAMes",             nullptr,          AskWaitFrames, true, true},
     {"LINE:STATe",              nullptr,          AskLineState, true, false},
 };
@@ -552,18 +944,31 @@ char UpperOf(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-/// Whether a typed word names a pattern's word; a '#' word takes its suffix (1 when none).
-bool WordMatches(std::string_view pattern, const Mnemonic& word, int& suffix,
-                 bool& suffixOutOfRange) {
-  const bool takesSuffix = pattern.ends_with('#');
-  if (takesSuffix) pattern.remove_suffix(1);
+/// Whether a name is a pattern's short form (its upper-case letters) or its long form.
+bool NameMatches(std::string_view pattern, std::string_view name) {
   std::string shortForm;
   std::string longForm;
   for (const char c : pattern) {
     if (c >= 'A' && c <= 'Z') shortForm += c;
     longForm += UpperOf(c);
   }
-  if (word.Name != shortForm && word.Name != longForm) return false;
+  return name == shortForm || name == longForm;
+}
+
+/// Whether a typed word names a pattern's word; a '#' word takes its suffix (1 when none), and
+/// '|' parts name the same word ("CH|CHANnel": CH, CHAN, CHANNEL).
+bool WordMatches(std::string_view pattern, const Mnemonic& word, int& suffix,
+                 bool& suffixOutOfRange) {
+  const bool takesSuffix = pattern.ends_with('#');
+  if (takesSuffix) pattern.remove_suffix(1);
+  bool named = false;
+  while (!named) {
+    const std::size_t bar = pattern.find('|');
+    named = NameMatches(pattern.substr(0, bar), word.Name);
+    if (bar == std::string_view::npos) break;
+    pattern.remove_prefix(bar + 1);
+  }
+  if (!named) return false;
   if (!takesSuffix) return word.Suffix < 0;
   suffix = word.Suffix < 0 ? 1 : word.Suffix;
   if (suffix < 1 || suffix > 2) suffixOutOfRange = true;
@@ -621,7 +1026,7 @@ CommandResult CommandProcessor::Run(const ParsedCommand& command) {
 
   ParsedCommand named = command;
   named.Header = header;
-  Context context{panel_, errors_, identity_, named, suffix - 1};
+  Context context{panel_, errors_, identity_, named, suffix - 1, state_};
   if (!entry) {
     path_.clear();
     return Fault(context, error::kUndefinedHeader);

@@ -9,6 +9,7 @@
 #include "remote/ErrorQueue.h"
 #include "remote/RemotePanel.h"
 #include "remote/ScpiParser.h"
+#include "remote/StatusRegisters.h"
 
 namespace remote {
 
@@ -33,6 +34,24 @@ struct CommandResult {
   WaitReply Wait = WaitReply::FrameCount;
 };
 
+/// How a WAV:DATA? without a channel sends the samples.
+enum class WaveformFormat {
+  Byte,   ///< a block of unsigned bytes: the level plus 128, as the device sent it
+  Ascii,  ///< volts, separated by commas
+};
+
+/// What one client has chosen and what has happened to it, beside its error queue.
+struct ClientState {
+  StatusRegisters Status;
+  int WaveformSource = 0;  ///< 0 or 1: the channel of WAV:DATA? and WAV:PRE? without one
+  WaveformFormat Format = WaveformFormat::Byte;
+  /// WAV:SOUR or WAV:FORM was sent: WAV:DATA? and WAV:PRE? without a channel take the common
+  /// form from then on; before, they answer KARU's own form for CH1, as they always did.
+  bool CommonWaveform = false;
+  /// A reply waits to be read (MAV); the session tells before each command.
+  bool MessageAvailable = false;
+};
+
 class CommandProcessor {
  public:
   /// identity: the reply to *IDN?. The panel and the queue must outlive the processor.
@@ -43,6 +62,9 @@ class CommandProcessor {
   /// Runs one command. A header without a leading ':' after a ';' is looked up first under the
   /// previous command's subsystem ("TRIG:SOUR CH1;SLOP FALL"), then from the root.
   CommandResult Run(const ParsedCommand& command);
+  /// The session tells whether replies wait unread, for the status byte's MAV.
+  void SetMessageAvailable(bool available) { state_.MessageAvailable = available; }
+  const ClientState& State() const { return state_; }
 
   struct Entry;
 
@@ -54,6 +76,7 @@ class CommandProcessor {
   ErrorQueue& errors_;
   std::string identity_;
   std::vector<Mnemonic> path_;  ///< the subsystem of the previous command in this line
+  ClientState state_;
 };
 
 }  // namespace remote

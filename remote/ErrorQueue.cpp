@@ -29,6 +29,10 @@ std::string_view ErrorText(int number) {
       return "Invalid suffix";
     case error::kInvalidString:
       return "Invalid string data";
+    case error::kExecution:
+      return "Execution error";
+    case error::kSettingsConflict:
+      return "Settings conflict";
     case error::kIllegalValue:
       return "Illegal parameter value";
     case error::kDataOutOfRange:
@@ -44,11 +48,21 @@ std::string_view ErrorText(int number) {
   }
 }
 
+std::uint8_t EventBitOf(int number) {
+  if (number <= -100 && number > -200) return event::kCommandError;
+  if (number <= -200 && number > -300) return event::kExecutionError;
+  if (number <= -300 && number > -400) return event::kDeviceError;
+  if (number <= -400 && number > -500) return event::kQueryError;
+  return 0;
+}
+
 void ErrorQueue::Push(int number, std::string_view detail) {
-  if (count_ == kCapacity) return;  // already overflowed: the last entry says so
+  eventBits_ |= EventBitOf(number);  // the event counts even when the queue has no room for it
+  if (count_ == kCapacity) return;   // already overflowed: the last entry says so
   Entry& entry = entries_[(first_ + count_) % kCapacity];
   ++count_;
   if (count_ == kCapacity) {
+    eventBits_ |= EventBitOf(error::kQueueOverflow);
     entry.Number = error::kQueueOverflow;
     entry.Detail.clear();
     return;

@@ -23,6 +23,11 @@ struct Reading {
 };
 struct ChannelReadings {
   Reading Vpp, Max, Min, Mean, Frequency, Period;
+  Reading Rms;            ///< over whole periods, as the mean; from the centre line as it
+  Reading Amplitude;      ///< top minus base: the commonest levels of the upper and lower half
+  Reading PositiveWidth;  ///< seconds from a rising crossing of the mid level to the falling one
+  Reading Duty;           ///< the positive width in percent of the period
+  Reading RiseTime;       ///< seconds from 10 % to 90 % of the way from base to top
   // What the screen marks beside the values.
   bool TopClipped = false;      ///< a sample at the top edge: Vpp and Max are at least their values
   bool BottomClipped = false;   ///< a sample at the bottom edge: Vpp at least, Min at most
@@ -45,6 +50,14 @@ struct FrameStamp {
   std::uint64_t ControlFramesBefore = 0;
 };
 
+/// The trigger's state as the screen's readouts tell it.
+enum class TriggerStatus {
+  Triggered,   ///< frames are coming in
+  Waiting,     ///< none comes: no trigger yet, or nothing sends
+  SingleDone,  ///< SINGLE has taken its frame
+  Held,        ///< "Hold" is ticked
+};
+
 /// What reopening the port said: OK, or NG with why.
 struct PortReport {
   bool Ok = false;
@@ -65,6 +78,11 @@ class RemotePanel {
   virtual void SetTick(PanelTick tick, bool on) = 0;
   /// The panel as a first run has it; colours, port and window stay.
   virtual void ResetPanel() = 0;
+  /// "Res.", as a click: re-arms SINGLE and clears the screen.
+  virtual void PressReset() = 0;
+  virtual TriggerStatus Trigger() const = 0;
+  /// The screen's picture as "Save Picture..." writes it: the bytes of a PNG file.
+  virtual std::string ScreenPng() const = 0;
   /// The last whole frame's readings and samples, as the screen's measurements take them;
   /// channel: 0 or 1.
   virtual ChannelReadings Measure(int channel) const = 0;

@@ -2,6 +2,8 @@
 #include "scope/Measurements.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 
 #include "scope/EngineeringText.h"
@@ -162,6 +164,151 @@ double SecondsPerSampleOf(const ScopePanel& panel) {
 MeasurementScale ScaleOf(const ScopePanel& panel, int channel) {
   return {VoltsPerLevel(panel.Ch[channel]), SecondsPerSampleOf(panel),
           PositionOffCentre(panel.Ch[channel])};
+}
+
+namespace {
+
+/// Where between slots i - 1 and i the samples pass a level that may lie between two levels.
+double CrossingAt(const std::int32_t* levels, int i, double threshold) {
+  const double before = levels[i - 1];
+  const double after = levels[i];
+  if (after == before) return i;
+  return (i - 1) + (threshold - before) / (after - before);
+}
+
+/// The commonest level of levels[first..last] within low..high; ties go to `preferred`'s side.
+std::int32_t CommonestLevel(const std::int32_t* levels, int first, int last, std::int32_t low,
+                            std::int32_t high, bool preferHigh) {
+  constexpr std::int32_t kLowest = -128;
+  std::array<int, 256> counts{};  // every level a byte (- 128) can be
+  for (int i = first; i <= last; ++i) {
+    const std::int32_t level = std::clamp(levels[i], kLowest, kLowest + 255);
+    if (level >= low && level <= high) ++counts[static_cast<std::size_t>(level - kLowest)];
+  }
+  std::int32_t best = preferHigh ? high : low;
+  int bestCount = 0;
+  for (std::int32_t step = 0; step <= high - low; ++step) {
+    const std::int32_t level = preferHigh ? high - step : low + step;
+    const int count =
+        counts[static_cast<std::size_t>(std::clamp(level, kLowest, kLowest + 255) - kLowest)];
+    if (count > bestCount) {
+      best = level;
+      bestCount = count;
+    }
+  }
+  return best;
+}
+
+/// The mean width of the pulses from a rising crossing of the mid level to the next falling
+/// one, with the hysteresis of the period's crossings; 0 for no whole pulse.
+double PositiveWidth(const std::int32_t* levels, int first, int last, std::int32_t max,
+                     std::int32_t min) {
+  const std::int64_t mid2 = std::int64_t{max} + min;
+  const std::int64_t hysteresis2 =
+      2 * std::max(kMinimumHysteresis, (std::int64_t{max} - min) / kHysteresisFraction);
+  const double mid = mid2 / 2.0;
+  enum class Side { Unknown, Low, High } side = Side::Unknown;
+  bool risen = false;
+  double rise = 0;
+  double sum = 0;
+  int pulses = 0;
+  for (int i = first; i <= last; ++i) {
+    const std::int64_t sample2 = 2 * std::int64_t{levels[i]};
+    const bool high = sample2 >= mid2 + hysteresis2;
+    const bool low = sample2 <= mid2 - hysteresis2;
+    if (!(high && side != Side::High) && !(low && side != Side::Low)) continue;
+    const bool wasKnown = side != Side::Unknown;
+    side = high ? Side::High : Side::Low;
+    if (!wasKnown) continue;
+    // The mid level was passed after the last sample on the other side of it.
+    int j = i;
+    while (j > first + 1 && (high ? 2 * std::int64_t{levels[j - 1]} >= mid2
+                                  : 2 * std::int64_t{levels[j - 1]} <= mid2)) {
+      --j;
+    }
+    const double at = CrossingAt(levels, j, mid);
+    if (high) {
+      rise = at;
+      risen = true;
+    } else if (risen) {
+      sum += at - rise;
+      ++pulses;
+      risen = false;
+    }
+  }
+  return pulses > 0 ? sum / pulses : 0.0;
+}
+
+/// The mean time of the rising edges from the low to the high threshold; 0 for none.
+double RiseTime(const std::int32_t* levels, int first, int last, double low, double high) {
+  bool below = false;  // a sample at or under `low` came since the last edge
+  int lastBelow = first;
+  double sum = 0;
+  int edges = 0;
+  for (int i = first; i <= last; ++i) {
+    if (levels[i] <= low) {
+      below = true;
+      lastBelow = i;
+    } else if (levels[i] >= high && below && i > first) {
+      sum += CrossingAt(levels, i, high) - CrossingAt(levels, lastBelow + 1, low);
+      ++edges;
+      below = false;
+    }
+  }
+  return edges > 0 ? sum / edges : 0.0;
+}
+
+}  // namespace
+
+PulseMeasurement MeasurePulses(ChannelSamples channel, SlotSpan span) {
+  PulseMeasurement result{};
+  const std::int32_t* levels = channel.Levels;
+  const int first = std::max(0, span.First);
+  const int last = std::min({span.Last, channel.Count - 1, kSlotsPerChannel - 1});
+  if (levels == nullptr || last < first) return result;
+  const auto [minAt, maxAt] = std::minmax_element(levels + first, levels + last + 1);
+  const std::int32_t max = *maxAt;
+  const std::int32_t min = *minAt;
+  result.Count = last - first + 1;
+
+  const Crossings crossings = PeriodCrossings(levels, first, last, max, min);
+  result.PeriodSamples = crossings.Period();
+  // Over the whole periods, as the mean, so that a steady signal reads steady.
+  const int from = crossings.count >= 2 ? crossings.firstSlot : first;
+  const int to = crossings.count >= 2 ? crossings.lastSlot - 1 : last;
+  double squares = 0;
+  for (int i = from; i <= to; ++i) squares += double(levels[i]) * levels[i];
+  result.RmsLevel = std::sqrt(squares / (to - from + 1));
+
+  const std::int32_t midUp = max - (max - min) / 2;  // the upper half includes an odd middle
+  result.TopLevel = CommonestLevel(levels, first, last, midUp, max, true);
+  result.BaseLevel = CommonestLevel(levels, first, last, min, max - midUp + min, false);
+  result.PositiveWidthSamples = PositiveWidth(levels, first, last, max, min);
+  const double amplitude = double(result.TopLevel) - result.BaseLevel;
+  constexpr double kRiseFrom = 0.1;
+  constexpr double kRiseTo = 0.9;
+  if (amplitude >= 2 * kMinimumHysteresis) {
+    result.RiseSamples = RiseTime(levels, first, last, result.BaseLevel + kRiseFrom * amplitude,
+                                  result.BaseLevel + kRiseTo * amplitude);
+  }
+  return result;
+}
+
+PulseValues PulseValuesOf(const PulseMeasurement& m, const MeasurementScale& scale) {
+  PulseValues values;
+  constexpr double kPercent = 100.0;
+  const double step = scale.VoltsPerLevel;
+  if (m.Count > 0 && step > 0) {
+    values.Rms = m.RmsLevel * step;
+    values.Amplitude = (double(m.TopLevel) - m.BaseLevel) * step;
+  }
+  const double seconds = scale.SecondsPerSample;
+  if (m.Count > 0 && m.PositiveWidthSamples > 0) {
+    if (seconds > 0) values.PositiveWidth = m.PositiveWidthSamples * seconds;
+    if (m.PeriodSamples > 0) values.Duty = kPercent * m.PositiveWidthSamples / m.PeriodSamples;
+  }
+  if (m.Count > 0 && m.RiseSamples > 0 && seconds > 0) values.RiseTime = m.RiseSamples * seconds;
+  return values;
 }
 
 void MeasurementLines(const ChannelMeasurement& m, const MeasurementScale& scale,

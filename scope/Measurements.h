@@ -75,6 +75,37 @@ double SecondsPerSampleOf(const ScopePanel& panel);
 /// The scale of a channel (0 or 1) of a panel.
 MeasurementScale ScaleOf(const ScopePanel& panel, int channel);
 
+/// Further measurements of one channel, in levels and samples, for the remote control.
+struct PulseMeasurement {
+  int Count;  ///< samples measured; 0 for an empty channel, when nothing else is valid
+  /// The root mean square from the centre line, over the same whole periods as the mean.
+  double RmsLevel;
+  /// The commonest level of the upper and of the lower half of max..min (ties: the outer one):
+  /// a square's flat tops, near the peaks of a sine.
+  std::int32_t TopLevel;
+  std::int32_t BaseLevel;
+  /// From a rising crossing of the mid level to the next falling one, averaged over the whole
+  /// pulses in the span; 0 for none. Crossings count with the hysteresis of MeasureChannel.
+  double PositiveWidthSamples;
+  /// From 10 % to 90 % of the way from BaseLevel to TopLevel on each rising edge, averaged; 0
+  /// for none.
+  double RiseSamples;
+  double PeriodSamples;  ///< as MeasureChannel's
+};
+
+PulseMeasurement MeasurePulses(ChannelSamples channel, SlotSpan span = {});
+
+/// A pulse measurement in volts, seconds and percent, NaN where there is no value.
+struct PulseValues {
+  double Rms = MeasuredValues::kNone;
+  double Amplitude = MeasuredValues::kNone;      ///< top minus base
+  double PositiveWidth = MeasuredValues::kNone;  ///< seconds
+  double Duty = MeasuredValues::kNone;           ///< the positive width in percent of the period
+  double RiseTime = MeasuredValues::kNone;       ///< seconds
+};
+
+PulseValues PulseValuesOf(const PulseMeasurement& measurement, const MeasurementScale& scale);
+
 constexpr int kMeasurementLines = 3;
 constexpr int kMeasurementColumns = 23;  ///< every line is padded to this width
 

@@ -35,8 +35,9 @@ acquisition device sits on a serial port.
                     is taken too)
   --baud N          line speed in baud for this run (for example 57600)
   --settings FILE   settings file to read at start and write at close
-  --record FILE     record every frame into FILE from the start (replaced if
-                    it exists), as "Start Recording..." in the screen's menu
+  --record FILE     record every frame into FILE from the start, as "Start
+                    Recording..." in the screen's menu (a file or symlink there
+                    is replaced, never written through)
   --remote [PORT]   take remote commands (SCPI) on TCP PORT (default 5025) of
                     127.0.0.1, from your own user (and root) only
   --remote-bind ADDR

@@ -4,6 +4,7 @@
 // *RST gives the first run's panel; the port reopens without a box; measurements and the waveform
 // come from the frame on the screen.
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <string>
@@ -13,6 +14,8 @@
 #include "app/screen/ScreenMenu.h"
 #include "remote/ClientSession.h"
 #include "scope/CornerMark.h"
+#include "scope/PanelScale.h"
+#include "scope/ScreenPicture.h"
 #include "settings/PanelKeys.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/PseudoTerminal.h"
@@ -51,7 +54,7 @@ TEST_F(WindowRemotePanelTest, ChangesRaiseTheControlsOwnEventsAndReachTheFrameAn
   QSignalSpy magnifier(window.CB_HX5, &CheckBox::Click);
   EXPECT_EQ(Send(window,
                  "TIM:DIV 50ms;:CH2:RANG 2V;COUP AC;GAIN 0;:TRIG:SOUR CH2;SLOP FALL;MODE SING;"
-                 "LEV 100;:HOLD ON;MAG ON;:DISP:VMOD CH2;:SYST:ERR?\n"),
+                 "LEV:SLID 100;:HOLD ON;MAG ON;:DISP:VMOD CH2;:SYST:ERR?\n"),
             "0,\"No error\"\n");
   EXPECT_EQ(mode.count(), 1);
   EXPECT_EQ(time.count(), 1);
@@ -134,7 +137,7 @@ TEST_F(WindowRemotePanelTest, ReadingsAndWaitsBelongToOneWholeFrameAndThePanelIt
   PseudoTerminal device;
   ASSERT_TRUE(device.Ready());
   TForm1& window = MakeForm();
-  Send(window, "SYST:PORT \"" + device.PortName() + "\";:CH1:RANG 1V;GAIN MAX;:TIM:DIV 1ms\n");
+  Send(window, "SYST:PORT \"" + device.PortName() + "\";:CH1:RANG 1V;GAIN MIN;:TIM:DIV 1ms\n");
   ASSERT_EQ(window.Instrument.Port().Opened, 1);
   window.Instrument.SendControlFrame();
 
@@ -264,6 +267,60 @@ TEST_F(WindowRemotePanelTest, TheRemoteControlServesBeforeTheStartUpBox) {
   MakeForm(commandLine);
   ASSERT_EQ(boxes, 1) << "the port's NG box";
   EXPECT_TRUE(servingAtTheBox);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowRemotePanelTest, SingleArmsThroughResAndTheTriggerStatusFollowsTheReadouts) {
+  PseudoTerminal device;
+  ASSERT_TRUE(device.Ready());
+  TForm1& window = MakeForm();
+  Send(window, "SYST:PORT \"" + device.PortName() + "\";:STOP\n");
+  EXPECT_EQ(Send(window, ":TRIG:STAT?\n"), "STOP\n") << "held";
+  QSignalSpy armed(&window.Instrument, &instrument::ScopeInstrument::ResetRequested);
+  EXPECT_EQ(Send(window, ":SING;:TRIG:STAT?;:TRIG:MODE?;:HOLD?\n"), "WAIT;SINGLE;0\n");
+  EXPECT_EQ(armed.count(), 1) << "Res. was pressed";
+  EXPECT_TRUE(window.Instrument.ResetPending());
+
+  std::vector<std::uint8_t> frame{0xFF};
+  for (int slot = 0; slot < 250; ++slot) frame.insert(frame.end(), {128 + 20, 128});
+  frame.push_back(0x00);
+  window.Instrument.SendControlFrame();
+  Deliver(window, device, frame);
+  EXPECT_EQ(Send(window, ":TRIG:STAT?\n"), "TD\n");
+  window.Instrument.Countdowns().NoSignalMs = 0;  // the device sends nothing after its frame
+  EXPECT_EQ(Send(window, ":TRIG:STAT?\n"), "STOP\n") << "SINGLE has taken its frame";
+  Send(window, ":SING\n");
+  EXPECT_EQ(Send(window, ":TRIG:STAT?\n"), "WAIT\n") << "re-armed";
+}
+
+TEST_F(WindowRemotePanelTest, BenchScalesGoThroughTheControlsAndThePictureIsTheScreens) {
+  TForm1& window = MakeForm();
+  QSignalSpy gain(window.TB_GAIN1, &TrackBar::Change);
+  EXPECT_EQ(Send(window, ":CHAN1:SCAL 0.3;:CHAN1:SCAL?;:TRIG:LEV 0.2;:TRIG:LEV?;:SYST:ERR?\n"),
+            "2.994012E-01;2.011976E-01;0,\"No error\"\n");
+  EXPECT_EQ(gain.count(), 1);
+  const scope::ScopePanel sent = window.ReadPanel();
+  EXPECT_EQ(sent.Ch[0].RangeIndex, 4);
+  EXPECT_EQ(sent.Ch[0].GainCode, 67);
+  EXPECT_EQ(scope::TriggerLevelOf(sent.TrigLevelPosition), 21) << "0.2 V at 9.58 mV a level";
+
+  const std::string reply = Send(window, ":DISP:DATA? PNG\n");
+  ASSERT_EQ(reply.rfind("#", 0), 0u);
+  const std::size_t digits = static_cast<std::size_t>(reply[1] - '0');
+  const std::size_t length = std::stoul(reply.substr(2, digits));
+  ASSERT_EQ(reply.size(), 2 + digits + length + 1);
+  QImage image;
+  ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(reply.data() + 2 + digits),
+                                 static_cast<int>(length), "PNG"));
+  EXPECT_EQ(image.size(), QSize(scope::kScreenWidth, scope::kScreenHeight));
+  // The buffer keeps 0xFFRRGGBB, as the picture Save Picture writes.
+  const std::uint32_t* pixels = window.Image1->Picture().Bits();
+  for (const QPoint at : {QPoint(0, 0), QPoint(156, 125), QPoint(311, 250)}) {
+    EXPECT_EQ(image.pixel(at), pixels[at.y() * scope::kScreenWidth + at.x()]);
+  }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ idn = scope.query("*IDN?").split(",")
 check(len(idn) == 4 and idn[0] == "KARU" and idn[2] == "0", f"*IDN? answered {idn}")
 print("identified:", ",".join(idn))
 
-scope.write("TIM:DIV 1E-3;:CH1:RANG 1;GAIN MAX;:TRIG:SLOP (-)Fall")
+scope.write("TIM:DIV 1E-3;:CH1:RANG 1;GAIN MIN;:TRIG:SLOP (-)Fall")
 check(float(scope.query("TIM:DIV?")) == 1e-3, "the time base did not take")
 check(float(scope.query("CH1:RANG?")) == 1.0, "the range did not take")
 

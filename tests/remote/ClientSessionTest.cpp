@@ -138,4 +138,52 @@ TEST_F(ClientSessionTest, InputWaitsWhileRepliesPileUpUnread) {
   EXPECT_GT(Send(std::string_view(lines).substr(taken)), 0u);
 }
 
+TEST_F(ClientSessionTest, ErrorsSetTheirClassesEventBitAndReadingTheRegisterClearsIt) {
+  Send("FOO\n*ESR?\n*ESR?\nTIM:DIV 3ms;*ESR?\nSYST:ERR:COUN?\n");
+  EXPECT_EQ(TakeOutput(), "32\n0\n16\n2\n") << "CME, then EXE; the queue keeps its errors";
+  Send(std::string(ClientSession::kMaxLineBytes + 10, ' ') + "\n*ESR?\n");
+  EXPECT_EQ(TakeOutput(), "8\n") << "an input overrun is a device error";
+}
+
+TEST_F(ClientSessionTest, TheStatusByteSummarisesTheQueueTheRepliesAndTheEnabledEvents) {
+  Send("*STB?\n");
+  EXPECT_EQ(TakeOutput(), "0\n");
+  Send("*IDN?;*STB?\n");
+  EXPECT_EQ(TakeOutput(), "KARU,KARU,0,1.0;16\n") << "MAV: a reply waits";
+  Send("*ESE 32;*SRE 32;FOO;*STB?;*ESE?;*SRE?\n");
+  EXPECT_EQ(TakeOutput(), "100;32;32\n") << "EAV, ESB and MSS";
+  Send("*CLS;*STB?;*ESR?;SYST:ERR?\n");
+  EXPECT_EQ(TakeOutput(), "0;0;0,\"No error\"\n") << "*CLS clears events and queue, not masks";
+  Send("*ESE?\n");
+  EXPECT_EQ(TakeOutput(), "32\n");
+}
+
+TEST_F(ClientSessionTest, OperationCompleteIsSetOnceAFrameTakenUnderTheCommandsBeforeHasEnded) {
+  panel.TakeFrameUnderThePanel();
+  Send("TIM:DIV 5ms;*OPC;*IDN?;*ESR?\n");
+  EXPECT_EQ(TakeOutput(), "KARU,KARU,0,1.0;0\n") << "*OPC holds nothing back";
+  EXPECT_FALSE(session.Waiting());
+  // A frame that started before the control frame with the new time base went out.
+  panel.frame = {panel.frame.Sequence + 1, panel.controlFramesSent};
+  ++panel.controlFramesSent;
+  Send("*ESR?\n");
+  EXPECT_EQ(TakeOutput(), "0\n");
+  panel.frame = {panel.frame.Sequence + 1, panel.controlFramesSent};
+  Send("*ESR?\n*ESR?\n");
+  EXPECT_EQ(TakeOutput(), "1\n0\n");
+  Send("*OPC;*CLS\n");
+  panel.TakeFrameUnderThePanel();
+  Send("*ESR?\n");
+  EXPECT_EQ(TakeOutput(), "0\n") << "*CLS drops a pending *OPC";
+}
+
+TEST_F(ClientSessionTest, EachClientHasItsOwnRegistersAndWaveformChoice) {
+  ClientSession other{panel, "KARU,KARU,0,1.0"};
+  Send("FOO;*ESE 4;:WAV:SOUR CHAN2\n");
+  other.Receive("*ESR?;*ESE?;:WAV:SOUR?\n");
+  EXPECT_EQ(std::string(other.Output()), "0;0;CHAN1\n");
+  Send("*ESR?;*ESE?;:WAV:SOUR?\n");
+  EXPECT_EQ(TakeOutput(), "32;4;CHAN2\n");
+}
+
 }  // namespace

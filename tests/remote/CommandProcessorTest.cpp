@@ -81,8 +81,8 @@ TEST_F(CommandProcessorTest, QueriesAnswerWhatTheSettingsSet) {
   EXPECT_EQ(Run("TRIG:SLOP FALL;SLOP?;MODE?;SOUR?"), "FALL;AUTO;CH1");
   EXPECT_EQ(Run("CH1:COUP AC;:CH1:COUP?;:CH2:COUP?"), "AC;DC");
   EXPECT_EQ(Run("HOLD ON;HOLD?;PILE 1;PILE?;MAG OFF;MAG?"), "1;1;0");
-  EXPECT_EQ(Run("CH2:POS 10;POS?;GAIN MIN;GAIN?"), "10;0");
-  EXPECT_EQ(Run("TRIG:LEV MAX;LEV?"), "250");
+  EXPECT_EQ(Run("CH2:POS 10;POS?;GAIN 7;GAIN?"), "10;7");
+  EXPECT_EQ(Run("TRIG:LEV:SLID 130;SLID?"), "130");
   EXPECT_EQ(errors.Count(), 0u) << errors.Pop();
 }
 

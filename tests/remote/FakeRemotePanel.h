@@ -25,6 +25,9 @@ class FakeRemotePanel : public remote::RemotePanel {
   bool Ticked(remote::PanelTick tick) const override { return ticks[Index(tick)]; }
   void SetTick(remote::PanelTick tick, bool on) override { ticks[Index(tick)] = on; }
   void ResetPanel() override { ++resets; }
+  void PressReset() override { ++resetPresses; }
+  remote::TriggerStatus Trigger() const override { return trigger; }
+  std::string ScreenPng() const override { return png; }
   remote::ChannelReadings Measure(int channel) const override { return readings[channel]; }
   remote::ChannelWaveform Waveform(int channel) const override { return waveforms[channel]; }
   remote::FrameStamp LastFrame() const override { return frame; }
@@ -53,6 +56,9 @@ class FakeRemotePanel : public remote::RemotePanel {
       {{75, 0, 150}, {75, 0, 150}, {150, 0, 150}, {150, 0, 150}, {127, 5, 250}}};
   std::array<bool, 5> ticks{};
   int resets = 0;
+  int resetPresses = 0;
+  remote::TriggerStatus trigger = remote::TriggerStatus::Waiting;
+  std::string png;
   std::array<remote::ChannelReadings, 2> readings{};
   std::array<remote::ChannelWaveform, 2> waveforms{};
   remote::FrameStamp frame{};

@@ -224,3 +224,77 @@ TEST(Measurements, DivisionsTimesTheReadoutsScaleAreWhatTheMeasurementsSay) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PulseCase {
+  const char* name;
+  std::function<double(int)> level;
+  double rms;
+  std::int32_t top, base;
+  double width, duty, rise;  ///< width and rise in samples, 0 for none; duty in percent
+  double tolerance;          ///< of the rms and the times, in levels and samples
+};
+
+class PulseMeasurementTest : public testing::TestWithParam<PulseCase> {};
+
+TEST_P(PulseMeasurementTest, KnownShapesGiveTheirRmsTopBaseWidthDutyAndRise) {
+  const PulseCase& c = GetParam();
+  const ChannelBuffer frame = Frame(kFull, c.level);
+  const PulseMeasurement m = MeasurePulses(DrawnSamples(frame));
+  EXPECT_EQ(m.Count, kFull);
+  EXPECT_NEAR(m.RmsLevel, c.rms, c.tolerance);
+  EXPECT_NEAR(m.TopLevel, c.top, 1);
+  EXPECT_NEAR(m.BaseLevel, c.base, 1);
+  EXPECT_NEAR(m.PositiveWidthSamples, c.width, c.tolerance);
+  EXPECT_NEAR(m.RiseSamples, c.rise, c.tolerance);
+  const PulseValues v = PulseValuesOf(m, {0.016, 40e-6, false});
+  EXPECT_NEAR(v.Amplitude, (c.top - c.base) * 0.016, 2 * 0.016);
+  if (c.width > 0) {
+    EXPECT_NEAR(v.Duty, c.duty, 1.0);
+    EXPECT_NEAR(v.PositiveWidth, c.width * 40e-6, c.tolerance * 40e-6);
+  } else {
+    EXPECT_TRUE(std::isnan(v.Duty));
+    EXPECT_TRUE(std::isnan(v.PositiveWidth));
+  }
+  EXPECT_EQ(std::isnan(v.RiseTime), c.rise == 0);
+}
+
+// A jump between two samples rises from 10 % to 90 % in 0.8 of a sample; a sine from
+// -0.8 to +0.8 of its peak in 2 asin(0.8) / 2 pi of its period.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Shapes, PulseMeasurementTest, testing::Values(
+    PulseCase{"Square", [](int i) { return (i / 20) % 2 ? -80 : 80; },
+              80, 80, -80, 20, 50, 0.8, 0.01},
+    PulseCase{"QuarterDutyPulse", [](int i) { return i % 40 < 10 ? 60 : -60; },
+              60, 60, -60, 10, 25, 0.8, 0.01},
+    PulseCase{"Sine", [](int i) { return Sine(i, 100, 50); },
+              100 / std::numbers::sqrt2, 100, -100, 25, 50, 50 * 2 * std::asin(0.8) / (2 * std::numbers::pi), 0.6},
+    PulseCase{"Dc", [](int) { return -37; },
+              37, -37, -37, 0, 0, 0, 0.01}),
+    [](const testing::TestParamInfo<PulseCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(Measurements, TheRmsOfWholePeriodsIsSteadyFromFrameToFrame) {
+  // Over every slot, the part period at the ends of a sine on an offset sways the rms by levels.
+  for (int phase = 0; phase < 60; ++phase) {
+    SCOPED_TRACE(phase);
+    const PulseMeasurement m = MeasurePulses(
+        DrawnSamples(Frame(kFull, [&](int i) { return 40 + Sine(i + phase, 60, 60); })));
+    EXPECT_NEAR(m.RmsLevel, std::sqrt(40.0 * 40 + 60.0 * 60 / 2), 0.5);
+  }
+}
+
+TEST(Measurements, PulsesOfAnEmptyChannelOrNoScaleHaveNoValue) {
+  const PulseValues none = PulseValuesOf(MeasurePulses(ChannelSamples{}), {0.016, 40e-6, false});
+  EXPECT_TRUE(std::isnan(none.Rms));
+  EXPECT_TRUE(std::isnan(none.Amplitude));
+  const PulseMeasurement square =
+      MeasurePulses(DrawnSamples(Frame(kFull, [](int i) { return (i / 20) % 2 ? -80 : 80; })));
+  const PulseValues unscaled = PulseValuesOf(square, {0, 0, false});
+  EXPECT_TRUE(std::isnan(unscaled.Rms));
+  EXPECT_TRUE(std::isnan(unscaled.PositiveWidth));
+  EXPECT_NEAR(unscaled.Duty, 50, 1) << "a ratio of times needs no time base";
+}
+
+}  // namespace
