@@ -60,6 +60,8 @@ std::string_view CauseName(OpenCause cause) {
       return "in use as a terminal";
     case OpenCause::SystemConsole:
       return "system console";
+    case OpenCause::PseudoTerminalNotRetried:
+      return "not retried";
     case OpenCause::Unknown:
       break;
   }

@@ -33,6 +33,7 @@ enum class OpenCause {
   BadSpeed,
   TerminalInUse,
   SystemConsole,
+  PseudoTerminalNotRetried,  ///< a pty's own name, which the quiet reconnection gave up on
 };
 
 struct LineStatus {

@@ -14,6 +14,7 @@ enum class PortFailure {
   TerminalInUse,  ///< someone's terminal: a process's controlling terminal, or KARU's own stdio
   SystemConsole,  ///< the kernel's console (listed in /proc/consoles)
   Other,          ///< any other failure
+  PseudoTerminalNotRetried,  ///< a pty's own name (pts/3), which the quiet retry never opens
 };
 
 }  // namespace serial

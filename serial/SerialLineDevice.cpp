@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/SerialLineDevice.h"
 
+#include <linux/magic.h>
 #include <linux/major.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "serial/TerminalInUse.h"
 
@@ -55,6 +59,20 @@ bool IsSerialLineDevice(dev_t device) {
   if (ownTerminal != 0 && device == ownTerminal) return false;
   // Pseudo-terminal slaves have no entry under /sys; their number range is theirs alone.
   return IsPseudoTerminalSlave(kind) || InTtyClass(device);
+}
+
+bool NamesPseudoTerminalItself(const char* path) {
+  struct stat named {};
+  // A link is the maker's name for a device (udev's by-id, a bridge's), not a number's.
+  if (lstat(path, &named) == 0) {
+    return S_ISCHR(named.st_mode) && IsPseudoTerminalSlave(major(named.st_rdev));
+  }
+  // No such node now: a name in devpts is a number that the next pty made may take.
+  const std::string name(path);
+  const std::size_t slash = name.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  struct statfs system {};
+  return statfs(folder.c_str(), &system) == 0 && system.f_type == DEVPTS_SUPER_MAGIC;
 }
 
 }  // namespace serial

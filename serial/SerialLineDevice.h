@@ -14,4 +14,9 @@ namespace serial {
 /// (ptmx) and this process's own controlling terminal.
 bool IsSerialLineDevice(dev_t device);
 
+/// Whether path is a pseudo-terminal's own name (its slave side in the devpts file system, such
+/// as /dev/pts/3, or another node of a slave's number), not a link to one; true too when no pty
+/// has that number now. Such a name means whichever pty holds the number at the moment.
+bool NamesPseudoTerminalItself(const char* path);
+
 }  // namespace serial

@@ -17,6 +17,7 @@
 #include "serial/ControlBlockCodes.h"
 #include "serial/LineSettings.h"
 #include "serial/PortName.h"
+#include "serial/SerialLineDevice.h"
 #include "serial/SettingText.h"
 #include "serial/TerminalDevice.h"
 
@@ -191,6 +192,16 @@ bool SerialPort::Open() {
   tcflush(Handle, TCIFLUSH);
   Opened = 1;
   return true;
+}
+
+bool SerialPort::Reopen() {
+  Close();
+  const std::string_view name = PortNameOfDevicePath(DevicePath);
+  if (IsSafeDeviceName(name) && NamesPseudoTerminalItself(DevicePath.c_str())) {
+    Fail(PortFailure::PseudoTerminalNotRetried);
+    return false;
+  }
+  return Open();
 }
 
 void SerialPort::Fail(PortFailure cause) {

@@ -60,6 +60,12 @@ class SerialPort {
 
   bool Open();
   void Close();
+  /// Closes and opens again under the same name, as the quiet reconnection retries. A
+  /// pseudo-terminal's own name (NamesPseudoTerminalItself: pts/3, not a link to one) is not
+  /// opened: once the pty KARU had is gone, or when none was open, its number belongs to the next
+  /// pty made, a new terminal's before its session takes it. It fails with
+  /// PseudoTerminalNotRetried then.
+  bool Reopen();
   /// Why the last Open failed; None after a successful one or before any.
   PortFailure LastFailure() const { return lastFailure_; }
   /// Whether the line hung up (adapter pulled out, other end gone) since the last Open or Close.

@@ -41,6 +41,8 @@ OpenCause CauseOf(PortFailure failure) {
       return OpenCause::TerminalInUse;
     case PortFailure::SystemConsole:
       return OpenCause::SystemConsole;
+    case PortFailure::PseudoTerminalNotRetried:
+      return OpenCause::PseudoTerminalNotRetried;
     case PortFailure::None:
     case PortFailure::Other:
       break;
@@ -68,6 +70,7 @@ ScopeInstrument::ScopeInstrument() : reconnect_(port_, this) {
     ReportLineState();
     emit PortOpened();
   });
+  connect(&reconnect_, &AutoReconnect::GaveUp, this, [this] { ReportLineState(); });
 }
 
 void ScopeInstrument::Tick() {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Reconnect Automatically" on a real pseudo-terminal that goes away and comes back under the
 // same name: a symbolic link under /dev that the test points at a new karu-sim's pseudo-terminal
-// each round, as a USB adapter pulled out and plugged back in comes back under its old name.
+// each round, as a USB adapter pulled out and plugged back in comes back under its old name. A
+// pseudo-terminal's own name (pts/N) is not retried once its pty is gone.
 
 #include <dirent.h>
 #include <unistd.h>
@@ -12,9 +13,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/instrument/MonotonicTickClock.h"
+#include "scope/Readouts.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/SimulatorChild.h"
 #include "tests/support/TerminalSession.h"
 
@@ -32,6 +36,8 @@ constexpr int kRounds = 20;
 constexpr milliseconds kResumeWithin{2500};
 /// The window never stops handling its ticks for longer than this.
 constexpr milliseconds kLongestTickGap{500};
+/// New ptys made, at most, to find one with the number of a pty just gone.
+constexpr int kNumberTries = 256;
 
 int OpenDescriptors() {
   int count = 0;
@@ -39,6 +45,19 @@ int OpenDescriptors() {
     ++count;
   }
   return count;
+}
+
+/// A new pty under `name`, the number of one just gone; the others made meanwhile are held until
+/// then, so that each try gets another number. nullptr when none got it.
+std::unique_ptr<PseudoTerminal> PtyNamed(const std::string& name) {
+  std::vector<std::unique_ptr<PseudoTerminal>> others;
+  for (int i = 0; i < kNumberTries; ++i) {
+    auto pty = std::make_unique<PseudoTerminal>();
+    if (!pty->Ready()) break;
+    if (pty->PortName() == name) return pty;
+    others.push_back(std::move(pty));
+  }
+  return nullptr;
 }
 
 class ReconnectTest : public FormTest {
@@ -188,6 +207,48 @@ TEST_F(ReconnectTest, TickedATerminalInUseUnderTheDevicesNameIsNeverOpened) {
   EXPECT_EQ(form->Instrument.Port().LastFailure(), PortFailure::TerminalInUse);
   EXPECT_EQ(shell.BytesWritten(), 0);
   EXPECT_TRUE(shown.empty()) << "a retry was reported: " << shown.front();
+}
+
+// The device was a pty under its own name: once it is gone, a new pty that gets its number (a
+// terminal window's, before its shell takes it) is no device of KARU's. The retries leave it,
+// the "COM Port" page and the readout say why, and choosing the name again opens it.
+TEST_F(ReconnectTest, TickedAPtysOwnNameIsNotReopenedOnceItsPtyIsGone) {
+  auto device = std::make_unique<PseudoTerminal>();
+  ASSERT_TRUE(device->Ready());
+  portName = device->PortName();
+  StartWindow(true);
+  ASSERT_EQ(form->Instrument.Port().Opened, 1);
+  device->HangUp();
+  ASSERT_LT(RunUntil([&] { return form->Instrument.Port().Opened == 0; }), kPatience);
+  device.reset();
+  const auto fresh = PtyNamed(portName);
+  if (fresh == nullptr) {
+    GTEST_SKIP() << "none of " << kNumberTries << " new pseudo-terminals got " << portName;
+  }
+
+  const std::string told =
+      "/dev/" + portName +
+      ": not reopened automatically: a pseudo-terminal's number passes to the next one made once "
+      "it is gone; choose the device's port again";
+  const auto statusLine = [&] { return form->L_PORT_STATUS->text().toStdString(); };
+  EXPECT_LT(RunUntil([&] { return statusLine() == told; }, kResumeWithin), kResumeWithin)
+      << statusLine();
+  // Well past two more retries: still nothing opened, and the page still tells it.
+  RunUntil([&] { return form->Instrument.Port().Opened != 0; }, kResumeWithin);
+  EXPECT_EQ(form->Instrument.Port().Opened, 0);
+  std::uint8_t byte = 0;  // a read, since the master side reports a hang-up with no slave open
+  EXPECT_LE(read(fresh->MasterSide(), &byte, 1), 0) << "a retry wrote into " << portName;
+  EXPECT_EQ(statusLine(), told);
+  scope::ReadoutTexts readouts;
+  scope::MakeReadouts(form->Instrument.Panel(), scope::TriggerState::Waiting,
+                      form->Instrument.Line(), readouts);
+  EXPECT_EQ(readouts.Line.View(), portName + " 57600 not retried");
+  EXPECT_TRUE(shown.empty()) << "a retry was reported: " << shown.front();
+
+  // SYST:PORT, as the port box: a choice by hand opens the name, whoever's pty it is now.
+  std::string why;
+  EXPECT_TRUE(form->OpenPortFromRemote(portName, "57600", why)) << why;
+  EXPECT_EQ(form->Instrument.Port().Opened, 1);
 }
 
 }  // namespace
