@@ -4,7 +4,9 @@
 # pseudo-terminal, in seven situations. For each it reads the CPU time of karu and of the X server
 # from /proc over a measuring window and prints both as a share of one core. The sixth situation
 # is the second with a recording running, so the two lines side by side give the recording's cost.
-# The seventh is the second with a remote client flooding the socket.
+# The seventh is the second with a remote client flooding the socket with queries as fast as it
+# can while it reads the answers; its row tells the lines a second it sent and KARU answered.
+# With a floor, it is measured first and every row tells its karu share as a multiple of it.
 # Usage: system_bench.sh path/to/karu path/to/karu-sim [--seconds N] [--windows N] [--only LIST]
 #                        [--floor PROGRAM] [--reads]
 #   --seconds N      length of each measuring window (default 20)
@@ -17,7 +19,7 @@
 #                    situation): on the serial port and in all
 set -euo pipefail
 
-usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; }
 [ $# -ge 2 ] || { usage >&2; exit 2; }
 karu=$1
 simulator=$2
@@ -153,10 +155,23 @@ close_port_report() {
   wait_for eval '! xdotool search --onlyvisible --name "^Karu\$"' || fail "the port report stayed open"
 }
 
+floor_share=""  # karu's column for the floor program, once measured
+flood_counts=""  # a file where the flooding client keeps "<lines sent> <lines answered>"
+
+# The flooding client's counts now: "<sent> <answered>".
+flood_now() {
+  local counts
+  read -r counts <"$flood_counts" 2>/dev/null || counts=""
+  [[ $counts =~ ^[0-9]+\ [0-9]+$ ]] || counts="0 0"
+  echo "$counts"
+}
+
 measure() {
   local label=$1 k0 x0 t0 k1 x1 t1 line window best_k="" best_x="" share_k share_x
+  local f0=() f1=() rates="" best_rates=""
   sleep "$settle_s"
   for ((window = 0; window < windows; window++)); do
+    [ -z "$flood_counts" ] || read -r -a f0 <<<"$(flood_now)"
     k0=$(cpu_ns "$karu_pid")
     x0=$(cpu_ns "$xvfb_pid")
     t0=$(date +%s%N)
@@ -164,16 +179,28 @@ measure() {
     k1=$(cpu_ns "$karu_pid")
     x1=$(cpu_ns "$xvfb_pid")
     t1=$(date +%s%N)
+    [ -z "$flood_counts" ] || read -r -a f1 <<<"$(flood_now)"
     kill -0 "$karu_pid" 2>/dev/null || fail "karu ended during '$label'"
     share_k=$(share $((k1 - k0)) $((t1 - t0)))
     share_x=$(share $((x1 - x0)) $((t1 - t0)))
+    if [ -n "$flood_counts" ]; then
+      rates=$(awk -v s=$((f1[0] - f0[0])) -v a=$((f1[1] - f0[1])) -v wall=$((t1 - t0)) \
+        'BEGIN { printf "sent %.0f lines/s, answered %.0f/s", s * 1e9 / wall, a * 1e9 / wall }')
+    fi
     # The window in which karu cost least, with the X server's share in that same window.
     if [ -z "$best_k" ] || awk -v a="$share_k" -v b="$best_k" 'BEGIN { exit !(a < b) }'; then
       best_k=$share_k
       best_x=$share_x
+      best_rates=$rates
     fi
   done
   line=$(printf '%-44s %7s %%  %7s %%' "$label" "$best_k" "$best_x")
+  if [ -n "$floor_share" ]; then
+    line+=$(awk -v k="$best_k" -v f="$floor_share" \
+      'BEGIN { if (f > 0) printf "  %6.1f x floor", k / f; else printf "  %6s x floor", "-" }')
+  fi
+  [ -z "$best_rates" ] || line+="   $best_rates"
+  measured_share=$best_k
   if [ "$count_reads" -eq 1 ]; then
     line+=$(printf '   %s' "$(reads_per_tick "$karu_pid" | awk '{ printf "%9s %9s", $1, $2 }')")
   fi
@@ -189,6 +216,22 @@ header=$(printf '%-44s %9s  %9s' "situation ($seconds s each, lowest of $windows
 echo "$header"
 
 wanted() { [[ ,$only, == *,$1,* ]]; }
+
+# The reference first, so that every row can tell its multiple of it: what an empty window that
+# wakes every 20 ms costs here, in karu's column.
+if [ -n "$floor" ]; then
+  "$floor" >"$work/floor.log" 2>&1 &
+  karu_pid=$!
+  pids+=("$karu_pid")
+  wait_for xdotool search --onlyvisible --name '^timer floor$' || fail "no window of the floor program"
+  reads_wanted=$count_reads
+  count_reads=0
+  measure 'floor: an empty window, a 20 ms timer'
+  count_reads=$reads_wanted
+  floor_share=$measured_share
+  stop "$karu_pid"
+fi
+
 
 # Streaming: the device sends frames back to back at the line rate, each a new picture.
 if wanted 1; then
@@ -250,45 +293,20 @@ if wanted 6; then
   stop "$sim_pid"
 fi
 
-# Streaming while a remote client floods the socket with garbage and over-long lines, and another
-# asks for waveforms it never reads.
+# Streaming while a remote client sends queries as fast as it can and reads the answers, another
+# floods the socket with garbage and over-long lines, and a third asks for waveforms it never reads.
 if wanted 7; then
   start_simulator --free-run
   remote_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   start_karu "$port" 0 0 --remote "$remote_port"
   await_window
-  python3 - "$remote_port" >"$work/flood.log" 2>&1 <<'PY' &
-import os, socket, sys, time
-port = int(sys.argv[1])
-for _ in range(100):
-    try:
-        flood = socket.create_connection(("127.0.0.1", port))
-        break
-    except OSError:
-        time.sleep(0.1)
-silent = socket.create_connection(("127.0.0.1", port))
-silent.setblocking(False)
-try:
-    while True:
-        silent.send(b"WAV:DATA? CH1\n" * 100)
-except BlockingIOError:
-    pass
-while True:
-    flood.sendall(os.urandom(8192) + b"A" * 8192 + b"\n")
-PY
+  flood_counts="$work/flood-counts"
+  python3 "$(dirname "$0")/remote_flood_bench.py" "$remote_port" "$flood_counts" >"$work/flood.log" 2>&1 &
   pids+=($!)
+  wait_for test -s "$flood_counts" || fail "the flooding client did not start"
   measure 'streaming "500 uS", remote client flooding'
+  flood_counts=""
   stop "$karu_pid"
   stop "$sim_pid"
 fi
 
-# The reference: what an empty window that wakes every 20 ms costs here, in karu's column.
-if [ -n "$floor" ]; then
-  "$floor" >"$work/floor.log" 2>&1 &
-  karu_pid=$!
-  pids+=("$karu_pid")
-  wait_for xdotool search --onlyvisible --name '^timer floor$' || fail "no window of the floor program"
-  count_reads=0
-  measure 'floor: an empty window, a 20 ms timer'
-  stop "$karu_pid"
-fi

@@ -5,6 +5,7 @@
 
 #include <QTcpSocket>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +31,13 @@ struct RemoteServer::Client {
   QTcpSocket* socket;  ///< owned by the server object until Drop
   ::remote::ClientSession session;
   QTimer waitTimer;
+  QTimer passTimer;  ///< running while the client waits for its next pass
+  std::chrono::steady_clock::time_point passStart{};
+  int linesLeft = 0;                     ///< of this pass
+  std::size_t bytesLeft = 0;             ///< of this pass, to read from the socket
+  std::array<char, kPassBytes> inbox{};  ///< input read from the socket and not yet taken
+  std::size_t inboxBegin = 0;
+  std::size_t inboxEnd = 0;
 };
 
 RemoteServer::RemoteServer(::remote::RemotePanel& panel, std::string identity, QObject* parent)
@@ -82,6 +90,8 @@ void RemoteServer::Accept() {
       raw->session.WaitTimedOut();
       Serve(*raw);
     });
+    raw->passTimer.setSingleShot(true);
+    connect(&raw->passTimer, &QTimer::timeout, this, [this, raw] { Serve(*raw); });
     connect(socket, &QTcpSocket::readyRead, this, [this, raw] { Serve(*raw); });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, raw] { Serve(*raw); });
     connect(socket, &QTcpSocket::disconnected, this, [this, raw] { Drop(*raw); });
@@ -112,8 +122,16 @@ bool RemoteServer::Admits(const QTcpSocket& socket) const {
 void RemoteServer::Serve(Client& client) {
   QTcpSocket& socket = *client.socket;
   ::remote::ClientSession& session = client.session;
-  // Each pass sends the replies and takes at most one line's worth of input; what Qt has read
-  // ahead bounds the passes.
+  // A pass is kPassInterval long and runs at most kLinesPerPass lines out of kPassBytes read
+  // from the socket; a client that has more waits for the next, and a sender that never stops
+  // fills the kernel's buffer, so that TCP slows it down.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - client.passStart >= kPassInterval) {
+    client.passStart = now;
+    client.linesLeft = kLinesPerPass;
+    client.bytesLeft = kPassBytes;
+  }
+  bool passUsed = false;
   while (socket.state() == QAbstractSocket::ConnectedState) {
     const std::string_view output = session.Output();
     if (!output.empty() && socket.bytesToWrite() < kMaxUnsentBytes) {
@@ -121,14 +139,39 @@ void RemoteServer::Serve(Client& client) {
       if (written < 0) return Drop(client);
       session.TakeOutput(static_cast<std::size_t>(written));
     }
-    if (socket.bytesToWrite() >= kMaxUnsentBytes) break;  // bytesWritten serves it again
-    const std::size_t room = session.InputRoom();
-    if (room == 0 || socket.bytesAvailable() == 0) break;
-    const QByteArray bytes = socket.peek(static_cast<qint64>(room));
-    const std::size_t taken = session.Receive(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    socket.skip(static_cast<qint64>(taken));
-    if (taken == 0 && session.Output().empty()) break;
+    // With the replies unsent, bytesWritten serves it again; with a wait, its end does.
+    if (socket.bytesToWrite() >= kMaxUnsentBytes || session.InputRoom() == 0) break;
+    if (client.inboxBegin == client.inboxEnd) {
+      if (socket.bytesAvailable() == 0) break;
+      if (client.bytesLeft == 0) {
+        passUsed = true;
+        break;
+      }
+      const qint64 got = socket.read(client.inbox.data(), static_cast<qint64>(client.bytesLeft));
+      if (got <= 0) break;  // an error comes as errorOccurred, which drops the client
+      client.inboxBegin = 0;
+      client.inboxEnd = static_cast<std::size_t>(got);
+      client.bytesLeft -= client.inboxEnd;
+    }
+    if (client.linesLeft == 0) {
+      passUsed = true;
+      break;
+    }
+    const char* begin = client.inbox.data() + client.inboxBegin;
+    const std::size_t held = client.inboxEnd - client.inboxBegin;
+    const auto* end = static_cast<const char*>(std::memchr(begin, '\n', held));
+    const std::size_t offered = end != nullptr ? static_cast<std::size_t>(end - begin) + 1 : held;
+    const std::size_t taken = session.Receive(std::string_view(begin, offered));
+    client.inboxBegin += taken;
+    if (end != nullptr && taken == offered) --client.linesLeft;
+    if (taken == 0) break;
+  }
+  // Qt tells of bytes only once they are in its buffer: a pass that read its whole share waits
+  // for the next, as the kernel most likely holds more.
+  if ((passUsed || client.bytesLeft == 0) && !client.passTimer.isActive()) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(client.passStart + kPassInterval - now);
+    client.passTimer.start(std::max(left, std::chrono::milliseconds{1}));
   }
   if (session.Waiting() && !client.waitTimer.isActive()) client.waitTimer.start();
   if (!session.Waiting()) client.waitTimer.stop();

@@ -10,7 +10,9 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QTimer>
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +35,14 @@ class RemoteServer : public QObject {
   /// Replies the socket holds unsent before the client's commands pause.
   static constexpr qint64 kMaxUnsentBytes = 256 * 1024;
   /// What Qt reads ahead of a client; the rest stays with the kernel, which then slows the sender.
-  static constexpr qint64 kReadAheadBytes = 16 * 1024;
+  static constexpr qint64 kReadAheadBytes = 4 * 1024;
+  /// The most input a client's lines may come from in one pass, and so the most a pass scans.
+  static constexpr std::size_t kPassBytes = 4 * 1024;
+  /// The most lines a client's pass runs; a client with more waits for its next pass.
+  static constexpr int kLinesPerPass = 64;
+  /// A client gets one pass's lines and bytes in this time, however often it sends, so that
+  /// KARU, not the sender, sets what a client costs.
+  static constexpr std::chrono::milliseconds kPassInterval{10};
 
   /// The panel must outlive the server; identity is the reply to *IDN?.
   RemoteServer(::remote::RemotePanel& panel, std::string identity, QObject* parent = nullptr);
@@ -61,7 +70,8 @@ class RemoteServer : public QObject {
   void Accept();
   /// Whether the peer check lets the client in; says on stderr why not.
   bool Admits(const QTcpSocket& socket) const;
-  /// Sends what the client's replies hold and runs what it sent, as far as the caps allow.
+  /// Sends what the client's replies hold and runs what it sent, as far as the caps and its
+  /// pass allow.
   void Serve(Client& client);
   void Drop(Client& client);
 

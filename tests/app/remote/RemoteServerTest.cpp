@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The remote control's server on the event loop, with clients in the same process: replies, the
-// wait for frames, the cap on clients, a client that vanishes while it waits, a port in use, and
-// a client of another user of this machine, refused unless every user is served.
+// The remote control's server on the event loop, with clients in the same process: replies, a
+// flood of lines answered in order and served in passes that leave room for other clients and
+// the tick, the wait for frames, the cap on clients, a client that vanishes while it waits, a
+// port in use, and a client of another user of this machine, refused unless every user is served.
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,8 @@ namespace {
 
 /// How long a client run as another user may take, Python's start included.
 constexpr int kStrangerPatienceMs = 15000;
+/// How long a flood of lines far over a pass may take to be answered, under a sanitizer too.
+constexpr int kFloodPatienceMs = 60000;
 
 class RemoteServerTest : public ::testing::Test {
  protected:
@@ -44,6 +48,11 @@ class RemoteServerTest : public ::testing::Test {
     return socket.readLine();
   }
 
+  /// Moves the whole lines the client has received to the end of lines.
+  static void TakeLines(QTcpSocket& socket, std::vector<QByteArray>& lines) {
+    while (socket.canReadLine()) lines.push_back(socket.readLine());
+  }
+
   QApplication& application = TestApplication();
   FakeRemotePanel panel;
   RemoteServer server{panel, "KARU,KARU,0,test"};
@@ -61,6 +70,61 @@ TEST_F(RemoteServerTest, AnswersAndCountsItsClients) {
   ASSERT_EQ(clients.count(), 2);
   EXPECT_EQ(clients.at(0).at(0).toInt(), 1);
   EXPECT_EQ(clients.at(1).at(0).toInt(), 0);
+}
+
+TEST_F(RemoteServerTest, AFloodOfLinesSentAtOnceIsAnsweredCompletelyAndInOrder) {
+  // Far more lines than a pass runs, each with a reply of its own, sent in one write.
+  constexpr int kLines = 40 * RemoteServer::kLinesPerPass;
+  QByteArray flood;
+  for (int i = 0; i < kLines; ++i) flood += "*ESE " + QByteArray::number(i % 256) + ";*ESE?\n";
+  auto client = Connect();
+  client->write(flood);
+  std::vector<QByteArray> replies;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        TakeLines(*client, replies);
+        return replies.size() >= static_cast<std::size_t>(kLines);
+      },
+      kFloodPatienceMs));
+  ASSERT_EQ(replies.size(), static_cast<std::size_t>(kLines));
+  for (int i = 0; i < kLines; ++i) {
+    ASSERT_EQ(replies[static_cast<std::size_t>(i)], QByteArray::number(i % 256) + "\n") << i;
+  }
+  client->write("SYST:ERR?\n");
+  EXPECT_EQ(ReadLine(*client), "0,\"No error\"\n");
+}
+
+TEST_F(RemoteServerTest, AClientFarOverItsPassStarvesNeitherAnotherClientNorTheTick) {
+  constexpr int kLines = 50 * RemoteServer::kLinesPerPass;
+  QByteArray flood;
+  for (int i = 0; i < kLines; ++i) flood += "*IDN?\n";
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+  tick.start(20);
+  auto flooding = Connect();
+  auto other = Connect();
+  flooding->write(flood);
+  std::vector<QByteArray> flooded;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    TakeLines(*flooding, flooded);
+    return !flooded.empty();
+  }));
+  const int ticksAtFirstReply = ticks;
+  // The other client is answered in its own pass, long before the flood is.
+  other->write("*IDN?\n");
+  EXPECT_EQ(ReadLine(*other), "KARU,KARU,0,test\n");
+  TakeLines(*flooding, flooded);
+  EXPECT_LT(flooded.size(), static_cast<std::size_t>(kLines) / 2);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        TakeLines(*flooding, flooded);
+        return flooded.size() >= static_cast<std::size_t>(kLines);
+      },
+      kFloodPatienceMs));
+  EXPECT_EQ(flooded.size(), static_cast<std::size_t>(kLines));
+  // Fifty passes at least one interval apart: the tick ran between them, not after them all.
+  EXPECT_GE(ticks - ticksAtFirstReply, 10);
 }
 
 TEST_F(RemoteServerTest, AWaitAnswersAfterItsFramesAndTheNextLineWaitsBehindIt) {
