@@ -66,9 +66,10 @@ struct ScopeInstrument::TappedPort {
 
 ScopeInstrument::ScopeInstrument() : reconnect_(port_, this) {
   connect(&reconnect_, &AutoReconnect::Reopened, this, [this] {
-    LineOpened();
+    // A retry that found no device opened nothing: no new line, nothing for a recording to mark.
+    if (port_.Opened == 1) LineOpened();
     ReportLineState();
-    emit PortOpened();
+    if (port_.Opened == 1) emit PortOpened();
   });
   connect(&reconnect_, &AutoReconnect::GaveUp, this, [this] { ReportLineState(); });
 }

@@ -69,6 +69,7 @@ class ScopeInstrument : public QObject {
   /// "Reconnect Automatically": a port that is not open or has hung up is reopened quietly.
   void SetReconnect(bool on);
   bool Reconnects() const { return reconnect_.Enabled(); }
+  AutoReconnect& Reconnection() { return reconnect_; }
 
   /// The line as the readouts tell it: name, speed, state, why it is not open, and how long it
   /// has been silent, counted from its last byte or, before any, from its opening.

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "scope/AcquisitionCycle.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/StableLink.h"
 #include "tests/support/TestApplication.h"
 #include "wire/TriggerModes.h"
 
@@ -263,6 +265,22 @@ TEST_F(ScopeInstrumentTest, ASilentLineCountsItsSilenceFromItsOpeningAndItsLastB
   Tick();
   Tick(5'000);
   EXPECT_EQ(instrument.Line().SilentMs, 5'000);
+}
+
+TEST_F(ScopeInstrumentTest, AQuietReopeningTellsThePortOpenedOnlyWhenItDid) {
+  auto device = std::make_unique<PseudoTerminal>();
+  ASSERT_TRUE(device->Ready());
+  const StableLink link("/dev/" + device->PortName());
+  if (!link.Ready()) GTEST_SKIP() << "/dev/shm cannot take the link";
+  QSignalSpy opened(&instrument, &ScopeInstrument::PortOpened);
+  ASSERT_TRUE(instrument.OpenPort(link.PortName(), "57600"));
+  ASSERT_EQ(opened.count(), 1);
+
+  device.reset();  // the device goes: the link leads nowhere
+  Tick();          // the read sees the hang-up
+  for (int retry = 0; retry < 3; ++retry) instrument.Reconnection().Retry();
+  EXPECT_NE(instrument.Port().Opened, 1);
+  EXPECT_EQ(opened.count(), 1) << "a retry that opened nothing is no reopening";
 }
 
 }  // namespace
