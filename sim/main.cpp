@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "record/RecordingCsv.h"
+#include "record/RecordingExport.h"
+#include "record/StagedFile.h"
 #include "sim/LineEndpoint.h"
 #include "sim/RecordingInfo.h"
 #include "sim/RecordingReplay.h"
 #include "sim/SimOptions.h"
 #include "sim/SimRunner.h"
-#include "sim/StagedFile.h"
 
 using sim::OpenedLine;
 using sim::OpenPseudoTerminal;
@@ -62,7 +63,7 @@ int ExportCsv(const SimOptions& options) {
   const int fd = OpenRecording(options.ReplayPath);
   if (fd < 0) return 1;
   const bool toOutput = options.CsvPath == "-";
-  std::optional<sim::StagedFile> file;
+  std::optional<record::StagedFile> file;
   if (!toOutput) file.emplace(options.CsvPath);
   std::FILE* out = toOutput ? stdout : file->Stream();
   if (out == nullptr) {
@@ -81,6 +82,31 @@ int ExportCsv(const SimOptions& options) {
   if (file && !file->Commit()) {
     std::fprintf(stderr, "karu-sim: %s: %s\n", options.CsvPath.c_str(), file->Error().c_str());
     return 1;
+  }
+  return 0;
+}
+
+/// --replay FILE --sr OUT or --wav OUT: the whole recording as a session or WAV file (or one per
+/// stretch, each named on standard output), then the exit status. Nothing is put in place
+/// unless every file is whole.
+int ExportFiles(const SimOptions& options) {
+  const bool sigrok = !options.SrPath.empty();
+  const record::ExportOutcome outcome = record::ExportRecordingFiles(
+      options.ReplayPath, sigrok ? options.SrPath : options.WavPath,
+      sigrok ? record::ExportFormat::Sigrok : record::ExportFormat::Wav,
+      record::ExportRange::All());
+  if (!outcome.Ok) {
+    std::fprintf(stderr, "karu-sim: %s\n", outcome.Why.c_str());
+    return 1;
+  }
+  if (outcome.Files.size() > 1) {
+    for (const std::string& file : outcome.Files) std::printf("%s\n", file.c_str());
+  }
+  if (outcome.Unscaled > 0) {
+    std::fprintf(stderr,
+                 "karu-sim: %s: %llu frames before the first control frame have no scales and "
+                 "are left out\n",
+                 options.ReplayPath.c_str(), static_cast<unsigned long long>(outcome.Unscaled));
   }
   return 0;
 }
@@ -115,6 +141,9 @@ int main(int argc, char** argv) {
   }
   if (!options.InfoPath.empty()) return PrintInfo(options);
   if (!options.ReplayPath.empty() && !options.CsvPath.empty()) return ExportCsv(options);
+  if (!options.ReplayPath.empty() && (!options.SrPath.empty() || !options.WavPath.empty())) {
+    return ExportFiles(options);
+  }
   std::optional<sim::RecordingReplay> replay;
   int replayFd = -1;
   if (!options.ReplayPath.empty()) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/StagedFile.h"
+#include "record/StagedFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace sim {
+namespace record {
 
 namespace {
 
@@ -51,13 +51,22 @@ std::string FolderOf(const std::filesystem::path& path) {
   return folder.empty() ? std::string(".") : folder.string();
 }
 
+/// What a path that is no regular file names, in the words of a refusal; nullptr for a file.
+const char* KindOtherThanFile(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return S_ISREG(mode) ? nullptr : "not a regular file";
+}
+
 }  // namespace
 
 void SetUnnamedStagingAllowed(bool allowed) {
   unnamedAllowed = allowed;
 }
 
-StagedFile::StagedFile(const std::string& path) {
+StagedFile::StagedFile(const std::string& path, OtherThanFile otherThanFile) {
   target_ = FollowSymlinks(path);
   if (target_.empty()) {
     errno = ELOOP;
@@ -66,6 +75,11 @@ StagedFile::StagedFile(const std::string& path) {
   }
   struct stat old {};
   const bool exists = ::stat(target_.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode) && otherThanFile == OtherThanFile::Refuse) {
+    // Never opened: a FIFO without a reader would make the export wait.
+    error_ = std::string(KindOtherThanFile(old.st_mode)) + ", not a file";
+    return;
+  }
   if (exists && !S_ISREG(old.st_mode)) {
     // A FIFO, a device or a folder: nothing to replace (and /dev must never get a file).
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
@@ -178,4 +192,4 @@ bool StagedFile::Commit() {
   return true;
 }
 
-}  // namespace sim
+}  // namespace record

@@ -1,22 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The file --csv writes: written where nobody sees it (without a name, or under a temporary name
-// in its folder) and put in place under its own name only once it is whole, so that a recording
-// that is none, or one damaged half-way, leaves neither an empty nor a partial file, and an older
-// file of that name stands.
+// A file an export writes (karu-sim's --csv, --sr and --wav, the recording's exports): written
+// where nobody sees it (without a name, or under a temporary name in its folder) and put in place
+// under its own name only once it is whole, so that a recording that is none, or one damaged
+// half-way, leaves neither an empty nor a partial file, and an older file of that name stands.
 
 #include <cstdio>
 #include <string>
 
-namespace sim {
+namespace record {
+
+/// What becomes of a path that names something other than a regular file.
+enum class OtherThanFile {
+  WriteThrough,  ///< a FIFO, /dev/null, a terminal: written straight through (--csv)
+  Refuse,        ///< a FIFO, a device, a folder or a socket: refused, unopened
+};
 
 class StagedFile {
  public:
   /// Opens the file that becomes `path` at Commit(). A symlink at `path` stays and the file it
   /// names is the one replaced; a path that names something other than a regular file (a FIFO,
-  /// /dev/null, a terminal) is written straight through, as there is nothing to replace. Stream()
-  /// is nullptr when it could not be opened, and Error() says why.
-  explicit StagedFile(const std::string& path);
+  /// /dev/null, a terminal) is written straight through, as there is nothing to replace, or
+  /// refused ("a FIFO, not a file"). Stream() is nullptr when it could not be opened, and Error()
+  /// says why.
+  explicit StagedFile(const std::string& path,
+                      OtherThanFile otherThanFile = OtherThanFile::WriteThrough);
   /// Without a Commit() that succeeded, whatever was written is thrown away.
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
@@ -51,4 +59,4 @@ class StagedFile {
 /// of a file system that cannot make such files.
 void SetUnnamedStagingAllowed(bool allowed);
 
-}  // namespace sim
+}  // namespace record

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The --csv file: nothing of it shows under its name until it is whole, an older file stands until
-// then, and a failure leaves no temporary file behind.
+// The file an export writes (--csv, --sr, --wav): nothing of it shows under its name until it is
+// whole, an older file stands until then, and a failure leaves no temporary file behind.
 
-#include "sim/StagedFile.h"
+#include "record/StagedFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +31,7 @@ class StagedFileTest : public ::testing::TestWithParam<Way> {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     if (GetParam() == Way::kNamed) {
-      sim::SetUnnamedStagingAllowed(false);
+      record::SetUnnamedStagingAllowed(false);
       return;
     }
     const int probe = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -39,7 +39,7 @@ class StagedFileTest : public ::testing::TestWithParam<Way> {
     ::close(probe);
   }
   void TearDown() override {
-    sim::SetUnnamedStagingAllowed(true);
+    record::SetUnnamedStagingAllowed(true);
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
   }
@@ -76,7 +76,7 @@ TEST_P(StagedFileTest, TheOlderFileStandsUntilTheCommitReplacesItWholeWithItsPer
   Write(path, "older\n");
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
 
-  sim::StagedFile file(path);
+  record::StagedFile file(path);
   ASSERT_NE(file.Stream(), nullptr) << file.Error();
   std::fputs("frame,time\n0,0.1\n", file.Stream());
   std::fflush(file.Stream());
@@ -94,12 +94,12 @@ TEST_P(StagedFileTest, WithoutACommitNothingOfTheNewFileIsLeft) {
   const std::string older = PathOf("out.csv");
   Write(older, "older\n");
   {
-    sim::StagedFile file(older);
+    record::StagedFile file(older);
     ASSERT_NE(file.Stream(), nullptr) << file.Error();
     std::fputs("half a fr", file.Stream());
   }
   {
-    sim::StagedFile file(PathOf("new.csv"));
+    record::StagedFile file(PathOf("new.csv"));
     ASSERT_NE(file.Stream(), nullptr) << file.Error();
     std::fputs("half a fr", file.Stream());
   }
@@ -118,7 +118,7 @@ TEST_P(StagedFileTest, ASymlinkStaysAndWhatIsAtATemporaryNameIsNotTouched) {
   const std::string taken = ".out.csv." + std::to_string(::getpid()) + "-0";
   fs::create_symlink("../victim", PathOf("real/" + taken));
 
-  sim::StagedFile file(link);
+  record::StagedFile file(link);
   ASSERT_NE(file.Stream(), nullptr) << file.Error();
   std::fputs("new\n", file.Stream());
   ASSERT_TRUE(file.Commit()) << file.Error();
@@ -131,13 +131,13 @@ TEST_P(StagedFileTest, ASymlinkStaysAndWhatIsAtATemporaryNameIsNotTouched) {
 }
 
 TEST_P(StagedFileTest, AFolderThatCannotTakeTheFileSaysWhy) {
-  sim::StagedFile missing(PathOf("no-such-folder/out.csv"));
+  record::StagedFile missing(PathOf("no-such-folder/out.csv"));
   EXPECT_EQ(missing.Stream(), nullptr);
   EXPECT_EQ(missing.Error(), "No such file or directory");
   EXPECT_FALSE(missing.Commit());
 
   fs::create_directory(PathOf("out.csv"));
-  sim::StagedFile folder(PathOf("out.csv"));
+  record::StagedFile folder(PathOf("out.csv"));
   EXPECT_EQ(folder.Stream(), nullptr);
   EXPECT_EQ(folder.Error(), "Is a directory");
   EXPECT_EQ(Entries(), std::set<std::string>{"out.csv"});
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, StagedFileTest, ::testing::Values(Way::kUnnamed, 
 
 // A device has nothing to replace: /dev/null takes the export and stays the device it is.
 TEST(StagedFile, ADeviceIsWrittenStraightThroughAndStaysADevice) {
-  sim::StagedFile file("/dev/null");
+  record::StagedFile file("/dev/null");
   ASSERT_NE(file.Stream(), nullptr) << file.Error();
   std::fputs("frame,time\n", file.Stream());
   EXPECT_TRUE(file.Commit()) << file.Error();
