@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "app/KARUmain.h"
+#include "app/Playback.h"
 #include "app/WindowRemotePanel.h"
 #include "app/platform/CommandLine.h"
 #include "app/platform/ExceptionDisplay.h"
@@ -46,6 +47,13 @@ TForm1::TForm1(const CommandLine& commandLine) : QWidget(nullptr), commandLine_(
   ScreenMenu->SetTriggerLevelControl(triggerLevelSlider_);
   connect(ScreenMenu, &screen::ScreenMenu::RemoteControlChanged, this,
           [this] { RunGuarded([this] { UpdateRemoteControl(); }); });
+  Player = new Playback(*this);
+  connect(ScreenMenu, &screen::ScreenMenu::PlayRequested, Player,
+          [this](const QString& path) { RunGuarded([&] { Player->Start(path); }); });
+  connect(ScreenMenu, &screen::ScreenMenu::StopPlayingRequested, Player,
+          [this] { RunGuarded([this] { Player->Stop(); }); });
+  connect(ScreenMenu, &screen::ScreenMenu::ExportFramesRequested, Player,
+          [this] { RunGuarded([this] { Player->ExportFrames(); }); });
   Timer1->start();  // armed from construction; ticks come only through the event loop
   moveEndTimer_.setSingleShot(true);
   moveEndTimer_.setInterval(kMoveSettleMs);
@@ -79,10 +87,13 @@ void TForm1::FormCreate(QObject*) {
   // Served from the start, so that a script is not left waiting while a box below is open.
   UpdateRemoteControl();
   ListPorts(ComboBox1);
-  OpenPort(false);
+  if (!commandLine_.PlayFile) OpenPort(false);  // --play: no port while the recording plays
   ApplyColors();
   ClearScreen();
   Ready = true;
+  if (commandLine_.PlayFile && !Player->Start(QString::fromStdString(*commandLine_.PlayFile))) {
+    OpenPort(false);  // it cannot be played (a box said why): the port, as without --play
+  }
   if (commandLine_.RecordFile) {
     ScreenMenu->Recorder().Start(QString::fromStdString(*commandLine_.RecordFile));
   }
@@ -90,6 +101,7 @@ void TForm1::FormCreate(QObject*) {
 
 void TForm1::FormClose(QObject*) {
   MakeFolderForSettingsFile(IniFileName);  // a fresh configuration folder gets made on first save
+  if (Player) Player->EndForClose();       // the user's own panel is saved, not the recording's
   SaveSettings(IniFileName, true);
 }
 
@@ -99,6 +111,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
   } else {
     event->ignore();
+    if (Player) Player->StayAfterFailedClose();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/KARUmain.h"
+#include "app/Playback.h"
 #include "app/platform/PlatformHooks.h"
 #include "serial/PortDiscovery.h"
 #include "serial/PortFailureText.h"
@@ -85,6 +86,10 @@ bool TForm1::OpenPortWithoutBox() {
 // As an entry taken in the boxes, but the answer goes back instead of into a box: NG with why.
 bool TForm1::OpenPortFromRemote(const std::string& name, const std::string& baud,
                                 std::string& why) {
+  if (Instrument.Playing()) {
+    why = "a recording is playing (PLAYback:STATe?); no port is opened until it stops";
+    return false;
+  }
   ComboBox1->SetText(QString::fromStdString(name));
   CB_Br1->SetText(QString::fromStdString(baud));
   bool ok = true;
@@ -97,11 +102,13 @@ bool TForm1::OpenPortFromRemote(const std::string& name, const std::string& baud
 
 // A taken entry of either box: reopen once with its report, unless it names the port in use.
 void TForm1::ComboBox1Change(QObject*) {
+  if (Player && Player->RefusesPortEntry()) return;
   if (!BoxesNameThePortInUse(Instrument.Port(), *ComboBox1, *CB_Br1)) OpenPort(true);
   ShowPortInUse(Instrument.Port(), *ComboBox1, *CB_Br1);
 }
 
 void TForm1::CB_Br1Change(QObject*) {
+  if (Player && Player->RefusesPortEntry()) return;
   if (!BoxesNameThePortInUse(Instrument.Port(), *ComboBox1, *CB_Br1)) OpenPort(true);
   ShowPortInUse(Instrument.Port(), *ComboBox1, *CB_Br1);
 }

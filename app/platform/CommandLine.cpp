@@ -20,12 +20,12 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: karu [--port NAME] [--baud N] [--settings FILE] [--record FILE]\n"
-    "            [--remote [PORT]] [--remote-bind ADDR] [--remote-any-user]\n"
+    "            [--play FILE] [--remote [PORT]] [--remote-bind ADDR] [--remote-any-user]\n"
     "            [-h|--help] [--version]\n";
 
 constexpr std::string_view kHelp =
     R"(Usage: karu [--port NAME] [--baud N] [--settings FILE] [--record FILE]
-            [--remote [PORT]] [--remote-bind ADDR] [--remote-any-user]
+            [--play FILE] [--remote [PORT]] [--remote-bind ADDR] [--remote-any-user]
             [-h|--help] [--version]
 KARU, the front panel and screen of a two-channel digital oscilloscope whose
 acquisition device sits on a serial port.
@@ -38,6 +38,10 @@ acquisition device sits on a serial port.
   --record FILE     record every frame into FILE from the start, as "Start
                     Recording..." in the screen's menu (a file or symlink there
                     is replaced, never written through)
+  --play FILE       play the recording FILE in place of the port, as "Open
+                    Recording..." in the screen's menu: Space pauses, Right and
+                    Left step a frame, Home goes to the start, + and - change
+                    the speed (x0.25 to x8); "Stop Playing" opens the port
   --remote [PORT]   take remote commands (SCPI) on TCP PORT (default 5025) of
                     127.0.0.1, from your own user (and root) only
   --remote-bind ADDR
@@ -112,13 +116,15 @@ std::string ApplyOption(CommandLine& options, std::string_view name, std::string
   if (value.empty() || HasControlCharacter(value)) {
     return std::string(name) + " needs a file name, not " + cli::Quoted(value);
   }
-  (name == "--record" ? options.RecordFile : options.SettingsFile) = std::string(value);
+  (name == "--record" ? options.RecordFile
+   : name == "--play" ? options.PlayFile
+                      : options.SettingsFile) = std::string(value);
   return {};
 }
 
 bool TakesValue(std::string_view name) {
   return name == "--port" || name == "--baud" || name == "--settings" || name == "--record" ||
-         name == "--remote" || name == "--remote-bind";
+         name == "--play" || name == "--remote" || name == "--remote-bind";
 }
 
 /// Whether an argument is a port number given to --remote, as it may be: digits only.

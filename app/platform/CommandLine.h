@@ -16,6 +16,7 @@ struct CommandLine {
   std::optional<std::string> Baud;          ///< stands in for the settings file's Baud
   std::optional<std::string> SettingsFile;  ///< the settings file to use, as given
   std::optional<std::string> RecordFile;    ///< a recording to start at start-up, as given
+  std::optional<std::string> PlayFile;      ///< --play: a recording to play in place of the port
   std::optional<std::uint16_t> RemotePort;  ///< --remote: the remote control's TCP port
   std::optional<std::string> RemoteBind;    ///< --remote-bind: a numeric address to listen on
   bool RemoteAnyUser = false;  ///< --remote-any-user: serve local clients of every user
