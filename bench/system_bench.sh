@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What KARU costs a user while it runs: the real karu under its own Xvfb, against karu-sim on a
-# pseudo-terminal, in seven situations. For each it reads the CPU time of karu and of the X server
+# pseudo-terminal, in eight situations. For each it reads the CPU time of karu and of the X server
 # from /proc over a measuring window and prints both as a share of one core. The sixth situation
 # is the second with a recording running, so the two lines side by side give the recording's cost.
 # The seventh is the second with a remote client flooding the socket with queries as fast as it
 # can while it reads the answers; its row tells the lines a second it sent and KARU answered.
+# The eighth is the first with the readouts, the measurements and the cursors ticked, so the two
+# lines side by side give what drawing them over a growing frame costs.
 # With a floor, it is measured first and every row tells its karu share as a multiple of it.
 # Usage: system_bench.sh path/to/karu path/to/karu-sim [--seconds N] [--windows N] [--only LIST]
 #                        [--floor PROGRAM] [--reads]
 #   --seconds N      length of each measuring window (default 20)
 #   --windows N      N windows back to back in each situation; the lowest is printed, since other
 #                    load on the machine can only add (default 1)
-#   --only LIST      only the situations numbered in LIST, as "1,3" (1 to 7, in the order printed)
+#   --only LIST      only the situations numbered in LIST, as "1,3" (1 to 8, in the order printed)
 #   --floor PROGRAM  also measure PROGRAM, an empty window with a 20 ms timer, as the floor that
 #                    any program waking every 20 ms pays on this machine
 #   --reads          afterwards, count karu's read calls per 20 ms tick with strace (5 s a
 #                    situation): on the serial port and in all
 set -euo pipefail
 
-usage() { sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; }
 [ $# -ge 2 ] || { usage >&2; exit 2; }
 karu=$1
 simulator=$2
@@ -27,7 +29,7 @@ shift 2
 seconds=20
 windows=1
 floor=""
-only=1,2,3,4,5,6,7
+only=1,2,3,4,5,6,7,8
 count_reads=0
 while [ $# -gt 0 ]; do
   case $1 in
@@ -44,7 +46,7 @@ while [ $# -gt 0 ]; do
     *) echo "system_bench: unknown option '$1'" >&2; usage >&2; exit 2 ;;
   esac
 done
-[[ $only =~ ^[1-7](,[1-7])*$ ]] || { echo "system_bench: --only needs numbers 1 to 7, as 1,3" >&2; exit 2; }
+[[ $only =~ ^[1-8](,[1-8])*$ ]] || { echo "system_bench: --only needs numbers 1 to 8, as 1,3" >&2; exit 2; }
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "system_bench: --seconds needs a whole number above 0" >&2; exit 2; }
 [[ $windows =~ ^[1-9][0-9]*$ ]] || { echo "system_bench: --windows needs a whole number above 0" >&2; exit 2; }
 [ -z "$floor" ] || [ -x "$floor" ] || { echo "system_bench: --floor needs a program" >&2; exit 2; }
@@ -119,6 +121,7 @@ stop() {
 }
 
 karu_pid=""
+extra_ini=""  # more lines for the settings file of the next karu started
 # Starts karu with a settings file of its own: port, time base, trigger mode. BOTH channels shown.
 # Further arguments go to karu's command line.
 start_karu() {
@@ -136,6 +139,7 @@ Baud=$baud
 TM_Div=$time_base
 V-Mode=2
 Trig_Mode=$trigger_mode
+$extra_ini
 INI
   XDG_RUNTIME_DIR="$work/run" "$work/bin/karu" "$@" >"$work/karu.log" 2>&1 &
   karu_pid=$!
@@ -306,6 +310,18 @@ if wanted 7; then
   wait_for test -s "$flood_counts" || fail "the flooding client did not start"
   measure 'streaming "500 uS", remote client flooding'
   flood_counts=""
+  stop "$karu_pid"
+  stop "$sim_pid"
+fi
+
+# The first situation with everything ticked that draws over the screen.
+if wanted 8; then
+  start_simulator --free-run --ch1 sine --ch1-freq 0.37 --ch2 triangle --ch2-freq 0.6
+  extra_ini=$'[Screen_Menu]\nShow_Readouts=1\nShow_Measurements=1\nShow_Cursors=1'
+  start_karu "$port" 10 0
+  extra_ini=""
+  await_window
+  measure 'streaming "  1  S", overlays all ticked'
   stop "$karu_pid"
   stop "$sim_pid"
 fi

@@ -73,10 +73,7 @@ void RenderCursors(ScreenPicture& picture, const CursorPositions& cursors,
                    std::optional<CursorId> active, const CursorTexts& texts, const CursorInks& inks,
                    CursorUnderlay* keepUnder) {
   const ScreenArea readout = CursorReadoutArea();
-  if (keepUnder != nullptr) {
-    for (CursorId id : kCursorIds) keepUnder->Save(picture, LineArea(id, cursors.At(id)));
-    keepUnder->Save(picture, readout);
-  }
+  if (keepUnder != nullptr) SaveUnderCursors(picture, cursors, *keepUnder);
   picture.SetBrushColor(inks.Cursor);
   for (CursorId id : kCursorIds) DrawLine(picture, id, cursors.At(id), active == id);
 
@@ -86,6 +83,12 @@ void RenderCursors(ScreenPicture& picture, const CursorPositions& cursors,
     top += kCellHeight;
   }
   if (keepUnder != nullptr) keepUnder->NoteDrawn(picture);
+}
+
+void SaveUnderCursors(const ScreenPicture& picture, const CursorPositions& cursors,
+                      CursorUnderlay& keepUnder) {
+  for (CursorId id : kCursorIds) keepUnder.Save(picture, LineArea(id, cursors.At(id)));
+  keepUnder.Save(picture, CursorReadoutArea());
 }
 
 void RenderTriggerLevelLabel(ScreenPicture& picture, int trigLevelPosition, const FixedText& text,

@@ -39,6 +39,10 @@ class CursorUnderlay;
 void RenderCursors(ScreenPicture& picture, const CursorPositions& cursors,
                    std::optional<CursorId> active, const CursorTexts& texts, const CursorInks& inks,
                    CursorUnderlay* keepUnder = nullptr);
+/// What RenderCursors keeps in `keepUnder` before it draws: for painting the same drawing from an
+/// OverlayLayer, followed by keepUnder.NoteDrawn() after it.
+void SaveUnderCursors(const ScreenPicture& picture, const CursorPositions& cursors,
+                      CursorUnderlay& keepUnder);
 /// The text right-aligned in TriggerLevelLabelArea.
 void RenderTriggerLevelLabel(ScreenPicture& picture, int trigLevelPosition, const FixedText& text,
                              const CursorInks& inks, CursorUnderlay* keepUnder = nullptr);

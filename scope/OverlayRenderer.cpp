@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scope/OverlayRenderer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "scope/BitmapFont.h"
@@ -39,7 +40,9 @@ int RightAligned(std::size_t length) {
 }
 
 int MeasurementRows(const MeasurementBlock& block) {
-  return block.Channels * kMeasurementLines + (block.Magnified ? 1 : 0);
+  const int extra = std::clamp(block.ExtraLines, 0, MeasurementBlock::kMostExtraLines);
+  return block.Channels * (kMeasurementLines + extra) + (block.Magnified ? 1 : 0) +
+         (block.Tag.Size() > 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -106,6 +109,12 @@ void RenderMeasurements(ScreenPicture& picture, const MeasurementBlock& block, b
                      screen);
     y += kCellHeight;
   }
+  if (block.Tag.Size() > 0) {
+    DrawOutlinedText(picture, RightAligned(block.Tag.Size()), y, block.Tag.View(), block.Note,
+                     screen);
+    y += kCellHeight;
+  }
+  const int extra = std::clamp(block.ExtraLines, 0, MeasurementBlock::kMostExtraLines);
   for (int channel = 0; channel < block.Channels && channel < 2; ++channel) {
     // The colour alone does not say which channel is which: two pens may look alike.
     const int number = block.ChannelNumbers[channel];
@@ -117,7 +126,177 @@ void RenderMeasurements(ScreenPicture& picture, const MeasurementBlock& block, b
                        block.Colors[channel], screen);
       y += kCellHeight;
     }
+    for (int line = 0; line < extra; ++line) {
+      DrawOutlinedText(picture, left + TextWidth(kLabelColumns), y,
+                       block.Extra[channel][line].View(), block.Colors[channel], screen);
+      y += kCellHeight;
+    }
   }
+}
+
+bool MeasurementBlock::operator==(const MeasurementBlock& other) const {
+  if (Channels != other.Channels || Magnified != other.Magnified || Note != other.Note)
+    return false;
+  if (ExtraLines != other.ExtraLines || Tag.View() != other.Tag.View()) return false;
+  for (int channel = 0; channel < Channels && channel < 2; ++channel) {
+    if (Colors[channel] != other.Colors[channel] ||
+        ChannelNumbers[channel] != other.ChannelNumbers[channel]) {
+      return false;
+    }
+    for (int line = 0; line < kMeasurementLines; ++line) {
+      if (Lines[channel][line].View() != other.Lines[channel][line].View()) return false;
+    }
+    for (int line = 0; line < ExtraLines && line < kMostExtraLines; ++line) {
+      if (Extra[channel][line].View() != other.Extra[channel][line].View()) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+constexpr std::uint32_t kBlackPixel = 0xFF000000u;  ///< as the picture keeps its pixels
+constexpr std::uint32_t kWhiteColor = 0x00FFFFFF;   ///< 0x00BBGGRR
+
+/// A pixel as the picture keeps it (0xFFRRGGBB) in the 0x00BBGGRR form colours come in.
+std::uint32_t ColorOf(std::uint32_t pixel) {
+  return (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
+}
+
+/// Paints the area drawn on since the picture was last marked shown in one colour again.
+void Wipe(ScreenPicture& picture, std::uint32_t color) {
+  const PictureArea drawn = picture.Dirty();
+  if (!drawn.Empty()) {
+    picture.SetBrushColor(color);
+    picture.FillRect(drawn.Left, drawn.Top, drawn.Right + 1, drawn.Bottom + 1);
+  }
+  picture.MarkShown();
+}
+
+}  // namespace
+
+OverlayLayer::OverlayLayer()
+    : scratch_(std::make_unique<Scratch>()),
+      rectangles_(std::make_unique<Rectangle[]>(kCapacity)) {}
+
+OverlayLayer::~OverlayLayer() = default;
+
+void OverlayLayer::Begin() {
+  // Only where the last drawing went: the rest is black and white still.
+  Wipe(scratch_->OverBlack, ColorOf(kBlackPixel));
+  Wipe(scratch_->OverWhite, kWhiteColor);
+}
+
+namespace {
+
+/// The rectangles of one kind that reach the row being read, left to right, and those of the
+/// row before it: a run on this row that has the columns and colour of one above makes that one a
+/// row taller.
+struct OpenRectangles {
+  int Above[kScreenWidth];
+  int AboveCount = 0;
+  int Here[kScreenWidth];
+  int HereCount = 0;
+  int Next = 0;  ///< the first one above not left of the run
+
+  void NextRow() {
+    std::copy_n(Here, HereCount, Above);
+    AboveCount = HereCount;
+    HereCount = 0;
+    Next = 0;
+  }
+};
+
+}  // namespace
+
+void OverlayLayer::End() {
+  made_ = true;
+  complete_ = true;
+  unders_ = 0;
+  overs_ = 0;
+  PictureArea area = scratch_->OverBlack.Dirty();
+  area.Add(scratch_->OverWhite.Dirty());
+  if (area.Empty()) return;
+  // Each row's stretches of drawn pixels are painted whole in the colour of their first pixel
+  // (a text's outline, mostly), then the runs of other colours in them (its glyphs) over that:
+  // fewer rectangles than a rectangle per run of one colour.
+  OpenRectangles under;
+  OpenRectangles over;
+  const auto add = [&](OpenRectangles& open, bool isUnder, int y, int left, int right,
+                       std::uint32_t color) {
+    const auto at = [&](int index) -> Rectangle& {
+      return isUnder ? rectangles_[index] : rectangles_[kCapacity - 1 - index];
+    };
+    while (open.Next < open.AboveCount && at(open.Above[open.Next]).Left < left) ++open.Next;
+    if (open.Next < open.AboveCount) {
+      Rectangle& above = at(open.Above[open.Next]);
+      if (above.Left == left && above.Right == right && above.Color == color) {
+        above.Bottom = static_cast<std::int16_t>(y + 1);
+        open.Here[open.HereCount++] = open.Above[open.Next++];
+        return true;
+      }
+    }
+    if (unders_ + overs_ == kCapacity) return false;
+    const int index = isUnder ? unders_++ : overs_++;
+    at(index) = {static_cast<std::int16_t>(left), static_cast<std::int16_t>(y),
+                 static_cast<std::int16_t>(right), static_cast<std::int16_t>(y + 1), color};
+    open.Here[open.HereCount++] = index;
+    return true;
+  };
+  const std::uint32_t* black = scratch_->OverBlack.Bits();
+  const std::uint32_t* white = scratch_->OverWhite.Bits();
+  for (int y = area.Top; y <= area.Bottom; ++y) {
+    under.NextRow();
+    over.NextRow();
+    const std::uint32_t* rowBlack = black + y * kScreenWidth;
+    const std::uint32_t* rowWhite = white + y * kScreenWidth;
+    const auto drawn = [&](int x) { return rowBlack[x] == rowWhite[x]; };
+    for (int x = area.Left; x <= area.Right;) {
+      if (!drawn(x)) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;
+      while (end <= area.Right && drawn(end)) ++end;
+      const std::uint32_t first = rowBlack[x];
+      if (!add(under, true, y, x, end, ColorOf(first))) {
+        complete_ = false;  // drawn straight instead
+        return;
+      }
+      for (int run = x + 1; run < end;) {
+        if (rowBlack[run] == first) {
+          ++run;
+          continue;
+        }
+        const std::uint32_t pixel = rowBlack[run];
+        int runEnd = run + 1;
+        while (runEnd < end && rowBlack[runEnd] == pixel) ++runEnd;
+        if (!add(over, false, y, run, runEnd, ColorOf(pixel))) {
+          complete_ = false;
+          return;
+        }
+        run = runEnd;
+      }
+      x = end;
+    }
+  }
+}
+
+void OverlayLayer::Paint(ScreenPicture& picture) const {
+  if (!Made()) return;
+  // The stretches first, then what lies over them; within each kind no two meet.
+  std::uint32_t brush = 0;
+  bool brushSet = false;
+  const auto paint = [&](const Rectangle& r) {
+    if (!brushSet || r.Color != brush) {
+      brush = r.Color;
+      brushSet = true;
+      picture.SetBrushColor(brush);
+    }
+    picture.FillRect(r.Left, r.Top, r.Right, r.Bottom);
+  };
+  for (int i = 0; i < unders_; ++i) paint(rectangles_[i]);
+  for (int i = 0; i < overs_; ++i) paint(rectangles_[kCapacity - 1 - i]);
 }
 
 }  // namespace scope

@@ -7,6 +7,7 @@
 // the trigger mark's columns. Nothing outside the areas below is touched.
 
 #include <cstdint>
+#include <memory>
 
 #include "scope/FixedText.h"
 #include "scope/Measurements.h"
@@ -53,8 +54,70 @@ struct MeasurementBlock {
   int Channels;           ///< 0..2
   bool Magnified;
   std::uint32_t Note;  ///< the note's colour
+  /// Lines after each channel's three, as the analysis functions add them (the further
+  /// measurements, the statistics); none unless ticked.
+  static constexpr int kMostExtraLines = 6;
+  FixedText Extra[2][kMostExtraLines];
+  int ExtraLines = 0;  ///< each channel's, 0..kMostExtraLines
+  FixedText Tag;       ///< a note of its own over the lines ("avg 5/16"), in the note's colour
+  /// Whether RenderMeasurements draws both the same: every field it reads, the lines by their
+  /// text. A field added above is added here too.
+  bool operator==(const MeasurementBlock& other) const;
 };
 void RenderMeasurements(ScreenPicture& picture, const MeasurementBlock& block, bool belowTopStrip,
                         std::uint32_t screen);
+
+/// What an overlay's drawing puts into a picture, kept as rectangles of one colour, so that a
+/// redraw whose overlay shows the same as before paints the same pixels without drawing its texts
+/// again. The drawing must paint opaque colours only and never read the picture it draws on (the
+/// texts, marks and lines here do so); it is made again only when what it shows has changed.
+/// Painting leaves the picture as the drawing itself would, its brush colour aside: each row's
+/// stretches of drawn pixels in one colour, then the runs of other colours over them.
+class OverlayLayer {
+ public:
+  static constexpr int kCapacity = 8192;  ///< rectangles
+
+  OverlayLayer();
+  ~OverlayLayer();
+  OverlayLayer(const OverlayLayer&) = delete;
+  OverlayLayer& operator=(const OverlayLayer&) = delete;
+
+  /// Keeps what `draw(ScreenPicture&)` paints, in place of what the layer held.
+  template <typename Draw>
+  void Make(Draw&& draw) {
+    Begin();
+    draw(scratch_->OverBlack);
+    draw(scratch_->OverWhite);
+    End();
+  }
+  /// Nothing kept: Made() is false until the next Make().
+  void Forget() { made_ = false; }
+  /// A drawing is kept, and it fitted: Paint() paints all of it.
+  bool Made() const { return made_ && complete_; }
+  /// Paints the drawing kept; nothing unless Made().
+  void Paint(ScreenPicture& picture) const;
+  int Rectangles() const { return unders_ + overs_; }
+
+ private:
+  struct Rectangle {
+    std::int16_t Left, Top, Right, Bottom;  ///< as FillRect takes them
+    std::uint32_t Color;                    ///< 0x00BBGGRR
+  };
+  /// The drawing is made twice, over black and over white: a pixel it paints is the same in both.
+  struct Scratch {
+    ScreenPicture OverBlack;
+    ScreenPicture OverWhite;
+  };
+  void Begin();
+  void End();
+
+  std::unique_ptr<Scratch> scratch_;
+  /// The stretches painted first from the front, what lies over them from the back.
+  std::unique_ptr<Rectangle[]> rectangles_;
+  int unders_ = 0;
+  int overs_ = 0;
+  bool made_ = false;
+  bool complete_ = false;
+};
 
 }  // namespace scope

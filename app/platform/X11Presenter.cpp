@@ -153,10 +153,16 @@ std::unique_ptr<X11Presenter> X11Presenter::Connect(QWidget* widget, QSize size,
   presenter->context_ = xcb_generate_id(connection);
   const std::uint32_t noExposures = 0;
   xcb_create_gc(connection, presenter->context_, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-  // Requests made while the loop works go out in one write when it is about to wait.
-  presenter->flushBeforeWaiting_ = QObject::connect(
-      QAbstractEventDispatcher::instance(widget->thread()), &QAbstractEventDispatcher::aboutToBlock,
-      [connection] { xcb_flush(connection); });
+  // Requests made while the loop works go out in one write when it is about to wait; a loop
+  // that put nothing has nothing to write.
+  X11Presenter* self = presenter.get();
+  presenter->flushBeforeWaiting_ =
+      QObject::connect(QAbstractEventDispatcher::instance(widget->thread()),
+                       &QAbstractEventDispatcher::aboutToBlock, [connection, self] {
+                         if (!self->unflushed_) return;
+                         self->unflushed_ = false;
+                         xcb_flush(connection);
+                       });
   return presenter;
 }
 
@@ -233,6 +239,43 @@ void X11Presenter::Put(const std::uint32_t* pixels, int stride, QRect area) {
   buffer.Fenced = true;
   ++puts_;
   lastArea_ = area;
+  unflushed_ = true;
+}
+
+void X11Presenter::Keep(int look, const std::uint32_t* pixels, int stride) {
+  if (look < 0 || look >= kKeptLooks) return;
+  Buffer& buffer = buffers_[static_cast<std::size_t>(look)];
+  auto* connection = static_cast<xcb_connection_t*>(connection_);
+  if (buffer.Fenced) {
+    std::free(xcb_get_input_focus_reply(connection, {buffer.FenceAnswer}, nullptr));
+    buffer.Fenced = false;
+  }
+  if (buffer.ShownUnsettled) {
+    // Answered only once the server has done every request before it, those reading the buffer.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    buffer.ShownUnsettled = false;
+  }
+  CopyMagnified(pixels, stride, QRect(QPoint(0, 0), size_), buffer.Pixels);
+}
+
+void X11Presenter::Show(int look, QRect area) {
+  area &= QRect(QPoint(0, 0), size_);
+  if (look < 0 || look >= kKeptLooks || area.isEmpty()) return;
+  Buffer& buffer = buffers_[static_cast<std::size_t>(look)];
+  const int m = magnification_;
+  const QRect shown(area.topLeft() * m, area.size() * m);
+  auto* connection = static_cast<xcb_connection_t*>(connection_);
+  xcb_shm_put_image(
+      connection, window_, context_, static_cast<std::uint16_t>(size_.width() * m),
+      static_cast<std::uint16_t>(size_.height() * m), static_cast<std::uint16_t>(shown.left()),
+      static_cast<std::uint16_t>(shown.top()), static_cast<std::uint16_t>(shown.width()),
+      static_cast<std::uint16_t>(shown.height()), static_cast<std::int16_t>(shown.left()),
+      static_cast<std::int16_t>(shown.top()), kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, buffer.Segment,
+      0);
+  buffer.ShownUnsettled = true;
+  ++puts_;
+  lastArea_ = area;
+  unflushed_ = true;
 }
 
 }  // namespace app::platform

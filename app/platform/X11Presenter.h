@@ -55,6 +55,16 @@ class X11Presenter {
   /// place in the window. The request goes out when the event loop is about to wait, together
   /// with whatever else the loop has to show by then.
   void Put(const std::uint32_t* pixels, int stride, QRect area);
+
+  // For a widget that shows one of a few fixed looks (a lamp, lit or dark): each look is kept in
+  // a buffer of its own, and showing it again copies nothing and waits for no answer.
+  static constexpr int kKeptLooks = 2;
+  /// Keeps the whole picture `pixels` (rows of `stride` pixels) in the buffer of look `look`
+  /// (0 or 1), once the server is done with that buffer: a round trip when it has shown it since
+  /// it was last kept. Puts made with Put() use the same buffers: use one way or the other.
+  void Keep(int look, const std::uint32_t* pixels, int stride);
+  /// Asks the server to show `area` of the look kept last in `look`'s buffer, as Put() does.
+  void Show(int look, QRect area);
   QSize Size() const { return size_; }
   int Magnification() const { return magnification_; }
   /// Pictures sent, for tests that check that an unchanged picture is not shown again.
@@ -67,6 +77,7 @@ class X11Presenter {
     std::uint32_t* Pixels = nullptr;
     bool Fenced = false;           ///< a request read it; the answer below says when it is done
     unsigned int FenceAnswer = 0;  ///< sequence number of the question sent after that request
+    bool ShownUnsettled = false;   ///< Show() read it with no question after it
   };
   X11Presenter() = default;
   /// Create() without giving the widget back to Qt when it fails.
@@ -86,6 +97,7 @@ class X11Presenter {
   std::size_t next_ = 0;  ///< the buffer the next picture goes into
   std::uint64_t puts_ = 0;
   QRect lastArea_;
+  bool unflushed_ = false;  ///< requests made since the last flush
   QMetaObject::Connection flushBeforeWaiting_;
 };
 

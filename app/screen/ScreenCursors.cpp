@@ -34,6 +34,13 @@ namespace {
 /// A press this far beside the trigger mark still takes it: the mark is small.
 constexpr int kTriggerMarkSlackPixels = 3;
 
+bool SameTexts(const scope::CursorTexts& a, const scope::CursorTexts& b) {
+  for (int line = 0; line < scope::CursorTexts::kLines; ++line) {
+    if (a.Line(line).View() != b.Line(line).View()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ScreenCursors::ScreenCursors(QWidget& window, ScreenImage& screen,
@@ -101,10 +108,41 @@ void ScreenCursors::DrawUnder(ScreenImage* image, bool traces, const ScreenInks&
   ScreenPicture& picture = image->Picture();
   underlay_->Restore(picture);
   if (!shown_) return;
+  UpdateTexts();
+  const CursorInks cursorInks{inks.Screen, Ink(inks)};
+  if (!layer_) layer_ = std::make_unique<scope::OverlayLayer>();
+  if (!layer_->Made() || layerPositions_ != positions_ || layerActive_ != active_ ||
+      !SameTexts(layerTexts_, texts_) || layerInks_.Screen != cursorInks.Screen ||
+      layerInks_.Cursor != cursorInks.Cursor) {
+    layerPositions_ = positions_;
+    layerActive_ = active_;
+    layerTexts_ = texts_;
+    layerInks_ = cursorInks;
+    layer_->Make([&](ScreenPicture& drawn) {
+      RenderCursors(drawn, positions_, active_, texts_, cursorInks);
+    });
+  }
+  if (!layer_->Made()) {
+    RenderCursors(picture, positions_, active_, texts_, cursorInks, underlay_.get());
+    return;
+  }
+  scope::SaveUnderCursors(picture, positions_, *underlay_);
+  layer_->Paint(picture);
+  underlay_->NoteDrawn(picture);
+}
+
+void ScreenCursors::UpdateTexts() {
   // The volts and seconds of the last whole frame, on the scales it was taken under.
-  MakeCursorTexts(ReadCursors(positions_, instrument_.ReadingPanel(), channel_), channel_, texts_);
-  RenderCursors(picture, positions_, active_, texts_, CursorInks{inks.Screen, Ink(inks)},
-                underlay_.get());
+  const scope::ScopePanel panel = instrument_.ReadingPanel();
+  if (textsValid_ && textsPositions_ == positions_ && textsPanel_ == panel &&
+      textsChannel_ == channel_) {
+    return;
+  }
+  MakeCursorTexts(ReadCursors(positions_, panel, channel_), channel_, texts_);
+  textsValid_ = true;
+  textsPositions_ = positions_;
+  textsPanel_ = panel;
+  textsChannel_ = channel_;
 }
 
 void ScreenCursors::DrawOver(ScreenImage* image, const ScreenInks& inks) {

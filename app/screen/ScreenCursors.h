@@ -6,7 +6,9 @@
 // level in volts beside the mark meanwhile. Keyboard, while "Cursors" is ticked: Ctrl+1..4 picks
 // T1, T2, V1 or V2, Ctrl+arrows move it a pixel, Ctrl+Shift+arrows to the next division. The
 // screen is redrawn as last drawn with the cursors in their new place; nothing is allocated per
-// redraw.
+// redraw. The cursors' drawing is kept (scope::OverlayLayer) and painted again as it was while
+// their places, texts and ink stay; the texts are made again only when the places, the channel
+// or the scales they read change.
 
 #include <QObject>
 #include <cstdint>
@@ -16,6 +18,8 @@
 #include "app/screen/ScreenRedraw.h"
 #include "scope/CursorRenderer.h"
 #include "scope/Cursors.h"
+#include "scope/OverlayRenderer.h"
+#include "scope/PanelScale.h"
 
 class QShortcut;
 class QWidget;
@@ -82,6 +86,8 @@ class ScreenCursors : public QObject {
   /// A step of the keyboard: `along` < 0 left or up, > 0 right or down.
   void Step(bool vertical, int along, bool byDivision);
   std::uint32_t Ink(const ScreenInks& inks) const;
+  /// The readout's texts for the places, channel and scales now, made again only when they changed.
+  void UpdateTexts();
 
   ScreenImage& screen_;
   const instrument::ScopeInstrument& instrument_;
@@ -100,6 +106,16 @@ class ScreenCursors : public QObject {
   QShortcut* shortcuts_[12] = {};
   int shortcutCount_ = 0;
   scope::CursorTexts texts_;
+  bool textsValid_ = false;
+  scope::CursorPositions textsPositions_;  ///< what texts_ were made from
+  scope::ScopePanel textsPanel_{};
+  int textsChannel_ = 0;
+  /// What the layer shows: the cursors' places, the one drawn solid, the texts and the inks.
+  scope::CursorPositions layerPositions_;
+  std::optional<scope::CursorId> layerActive_;
+  scope::CursorTexts layerTexts_;
+  scope::CursorInks layerInks_{};
+  std::unique_ptr<scope::OverlayLayer> layer_;  ///< large: kept off the stack
   scope::FixedText triggerText_;
   std::unique_ptr<scope::CursorUnderlay> underlay_;  ///< large: kept off the stack
 };

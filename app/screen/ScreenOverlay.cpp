@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screen/ScreenOverlay.h"
 
+#include "analysis/AnalysisLines.h"
 #include "app/instrument/ScopeInstrument.h"
 #include "app/platform/ExceptionDisplay.h"
 #include "app/screen/ScreenImage.h"
@@ -68,10 +69,87 @@ void ScreenOverlay::MakeReadoutTexts(ReadoutTexts& texts) {
   MakeReadouts(panel, trigger, instrument_.Line(), texts);
 }
 
+bool ScreenOverlay::Shown::operator==(const Shown& other) const {
+  if (Readouts != other.Readouts || Measurements != other.Measurements ||
+      RemoteClients != other.RemoteClients || Inks.Screen != other.Inks.Screen ||
+      Inks.Body != other.Inks.Body || Inks.Ch1 != other.Inks.Ch1 || Inks.Ch2 != other.Inks.Ch2) {
+    return false;
+  }
+  if (Readouts &&
+      (!(Texts == other.Texts) || TrigLevel != other.TrigLevel || TrigSource != other.TrigSource)) {
+    return false;
+  }
+  return !Measurements || Block == other.Block;
+}
+
+void ScreenOverlay::Measure(const ScreenInks& inks) {
+  // The last whole frame on the scales it was taken under; the channels the screen shows.
+  const scope::AcquisitionRecord& record = instrument_.Analysis().Reading();
+  const ScopePanel panel = instrument_.ReadingPanel();
+  const scope::SampleStore& samples = instrument_.Samples();
+  const ChannelBuffer* channels[] = {&samples.Ch1, &samples.Ch2};
+  const Measured now{&record,
+                     record.Sequence,
+                     {record.Count[0], record.Count[1]},
+                     panel,
+                     {channels[0]->Visible != 0, channels[1]->Visible != 0},
+                     {inks.Ch1, inks.Ch2},
+                     ReadableTextColor(inks.Screen, inks.Body)};
+  if (measuredValid_ && now == measured_) {
+    // The analysis functions' lines follow their ticks and counts, not only the record.
+    analysis::AddAnalysisLines(block_, instrument_.Analysis(), panel);
+    return;
+  }
+  measured_ = now;
+  measuredValid_ = true;
+  const SlotSpan span = panel.Magnify ? MagnifiedSpan(panel.MagnifyStart) : SlotSpan{};
+  block_.Channels = 0;
+  for (int ch = 0; ch < 2; ++ch) {
+    if (!now.Visible[ch]) continue;
+    MeasurementLines(MeasureChannel(record.Channel(ch), span), ScaleOf(panel, ch),
+                     block_.Lines[block_.Channels]);
+    block_.Colors[block_.Channels] = now.Pens[ch];
+    block_.ChannelNumbers[block_.Channels] = ch + 1;
+    ++block_.Channels;
+  }
+  block_.Magnified = panel.Magnify;
+  block_.Note = now.Note;
+  analysis::AddAnalysisLines(block_, instrument_.Analysis(), panel);
+}
+
 void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks) {
   lastDrawHadTraces_ = traces;
   if (!readouts_ && !measurements_ && remoteClients_ == 0) return;
+  if (measurements_) Measure(inks);
+  if (readouts_) {
+    MakeReadoutTexts(drawn_);
+    drawnTrigLevel_ = instrument_.Panel().TrigLevelPosition;
+  }
+  Shown now;
+  now.Readouts = readouts_;
+  now.Measurements = measurements_;
+  now.RemoteClients = remoteClients_;
+  now.Inks = inks;
+  if (readouts_) {
+    now.Texts = drawn_;
+    now.TrigLevel = drawnTrigLevel_;
+    now.TrigSource = instrument_.Panel().TrigSourceIndex;
+  }
+  if (measurements_) now.Block = block_;
+  if (!layer_) layer_ = std::make_unique<scope::OverlayLayer>();
+  if (!layer_->Made() || !(now == shown_)) {
+    shown_ = now;
+    layer_->Make([&](ScreenPicture& picture) { DrawTicked(picture, inks); });
+  }
   ScreenPicture& picture = image->Picture();
+  if (layer_->Made()) {
+    layer_->Paint(picture);
+  } else {
+    DrawTicked(picture, inks);  // more than the layer holds
+  }
+}
+
+void ScreenOverlay::DrawTicked(ScreenPicture& picture, const ScreenInks& inks) const {
   const std::uint32_t screen = inks.Screen;
   if (remoteClients_ > 0) {
     scope::FixedText mark("REM ");
@@ -80,34 +158,10 @@ void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks
     scope::RenderCornerMark(picture, mark.View(), scope::kRemoteMarkRow, readouts_,
                             ReadableTextColor(screen, inks.Body), screen);
   }
-
-  if (measurements_) {
-    // The last whole frame on the scales it was taken under; the channels the screen shows.
-    const scope::AcquisitionRecord& record = instrument_.LastRecord();
-    const ScopePanel panel = instrument_.ReadingPanel();
-    const SlotSpan span = panel.Magnify ? MagnifiedSpan(panel.MagnifyStart) : SlotSpan{};
-    const scope::SampleStore& samples = instrument_.Samples();
-    const ChannelBuffer* channels[] = {&samples.Ch1, &samples.Ch2};
-    const std::uint32_t pens[] = {inks.Ch1, inks.Ch2};
-    block_.Channels = 0;
-    for (int ch = 0; ch < 2; ++ch) {
-      if (channels[ch]->Visible == 0) continue;
-      MeasurementLines(MeasureChannel(record.Channel(ch), span), ScaleOf(panel, ch),
-                       block_.Lines[block_.Channels]);
-      block_.Colors[block_.Channels] = pens[ch];
-      block_.ChannelNumbers[block_.Channels] = ch + 1;
-      ++block_.Channels;
-    }
-    block_.Magnified = panel.Magnify;
-    block_.Note = ReadableTextColor(screen, inks.Body);
-    RenderMeasurements(picture, block_, readouts_, screen);
-  }
+  if (measurements_) RenderMeasurements(picture, block_, readouts_, screen);
   if (readouts_) {
-    MakeReadoutTexts(drawn_);
-    const ScopePanel& settings = instrument_.Panel();
-    drawnTrigLevel_ = settings.TrigLevelPosition;
     const OverlayColors colors{screen, ReadableTextColor(screen, inks.Body), inks.Ch1, inks.Ch2};
-    RenderReadouts(picture, drawn_, drawnTrigLevel_, settings.TrigSourceIndex, colors);
+    RenderReadouts(picture, drawn_, drawnTrigLevel_, instrument_.Panel().TrigSourceIndex, colors);
   }
 }
 

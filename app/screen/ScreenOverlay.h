@@ -3,13 +3,19 @@
 // The "Readouts" and "Measurements" ticks: what they draw over the screen picture at every
 // redraw, and a quarter-second look at whether the readouts have changed while nothing redraws
 // (the line stopped, the no-signal time grew, a knob moved). Nothing is allocated per redraw.
+// What they draw is kept (scope::OverlayLayer) and painted again as it was while their texts,
+// places and colours stay; the measurements are taken again only when the record they read, its
+// scales or the channels shown change.
 
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 
 #include "app/screen/ScreenRedraw.h"
+#include "scope/AcquisitionRecord.h"
 #include "scope/OverlayRenderer.h"
+#include "scope/PanelScale.h"
 #include "scope/Readouts.h"
 
 namespace app::instrument {
@@ -44,8 +50,35 @@ class ScreenOverlay : public QObject {
   void Redraw();
 
  private:
+  /// What the layer shows; equal: it is painted as it was.
+  struct Shown {
+    bool Readouts = false;
+    bool Measurements = false;
+    int RemoteClients = 0;
+    ScreenInks Inks{};
+    scope::ReadoutTexts Texts;
+    int TrigLevel = -1;
+    int TrigSource = 0;
+    scope::MeasurementBlock Block{};
+    bool operator==(const Shown& other) const;
+  };
+  /// What the measurements were taken from; equal: block_ stands.
+  struct Measured {
+    const scope::AcquisitionRecord* Record = nullptr;
+    std::uint64_t Sequence = 0;
+    int Count[2] = {-1, -1};
+    scope::ScopePanel Panel{};
+    bool Visible[2] = {false, false};
+    std::uint32_t Pens[2] = {0, 0};
+    std::uint32_t Note = 0;
+    bool operator==(const Measured&) const = default;
+  };
+
   void CheckReadouts();
   void MakeReadoutTexts(scope::ReadoutTexts& texts);
+  void Measure(const ScreenInks& inks);
+  /// Everything ticked, straight into the picture.
+  void DrawTicked(scope::ScreenPicture& picture, const ScreenInks& inks) const;
 
   instrument::ScopeInstrument& instrument_;
   ScreenRedraw& screen_;
@@ -58,6 +91,10 @@ class ScreenOverlay : public QObject {
   int drawnTrigLevel_ = -1;
   scope::ReadoutTexts current_;
   scope::MeasurementBlock block_{};
+  Measured measured_;
+  bool measuredValid_ = false;
+  Shown shown_;
+  std::unique_ptr<scope::OverlayLayer> layer_;  ///< large: kept off the stack
   QTimer check_;
 };
 

@@ -100,11 +100,17 @@ void TriggerLamp::PresentDirectly(const QRect& area) {
   if (presenter_ == nullptr || presenter_->Size() != size() * scale) {
     presenter_ = X11Presenter::Create(this, size() * scale);
     if (presenter_ == nullptr) return;
+    keptLooks_.fill(0);
   }
+  const int index = isChecked() ? 1 : 0;
   const Look& look = LookNow();
-  presenter_->Put(reinterpret_cast<const std::uint32_t*>(look.Pixels.constBits()),
-                  static_cast<int>(look.Pixels.bytesPerLine() / sizeof(std::uint32_t)),
-                  QRect(area.topLeft() * scale, area.size() * scale));
+  // Each look waits in a buffer of its own, so lighting and dimming only name it again.
+  if (keptLooks_[index] != look.Pixels.cacheKey()) {
+    presenter_->Keep(index, reinterpret_cast<const std::uint32_t*>(look.Pixels.constBits()),
+                     static_cast<int>(look.Pixels.bytesPerLine() / sizeof(std::uint32_t)));
+    keptLooks_[index] = look.Pixels.cacheKey();
+  }
+  presenter_->Show(index, QRect(area.topLeft() * scale, area.size() * scale));
 }
 
 void TriggerLamp::paintEvent(QPaintEvent* event) {

@@ -7,7 +7,8 @@
 // On an X display it has a window of its own, and each of its looks (lit and dark, in whatever
 // state of focus or hover it is in) is drawn once into an image that goes straight to the X server
 // (X11Presenter) whenever the lamp changes: it changes some twenty times a second while frames
-// come.
+// come. Each look is kept in a shared-memory buffer of its own, so that lighting or dimming the
+// lamp copies no pixels and waits for no answer from the server.
 
 #include <QFont>
 #include <QImage>
@@ -61,6 +62,8 @@ class TriggerLamp : public QRadioButton {
   QRect backdropPlace_;          ///< the lamp's geometry then
   QSize backdropParentSize_;     ///< the parent's size then
   std::array<Look, 2> looks_;    ///< dark and lit
+  /// QImage::cacheKey() of the look each of the presenter's buffers holds; 0: none yet.
+  std::array<qint64, 2> keptLooks_{};
   std::unique_ptr<platform::X11Presenter> presenter_;
 };
 
