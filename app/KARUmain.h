@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "app/WindowAutoSet.h"
+#include "app/WindowReferences.h"
 #include "app/instrument/ScopeInstrument.h"
 #include "app/panel/Controls.h"
 #include "app/platform/CommandLine.h"
@@ -35,6 +37,7 @@ namespace remote {
 class RemoteServer;
 }  // namespace remote
 class WindowRemotePanel;
+class Playback;
 
 class TForm1 : public QWidget, private screen::ScreenRedraw {
   Q_OBJECT
@@ -216,6 +219,12 @@ class TForm1 : public QWidget, private screen::ScreenRedraw {
   screen::ScreenMenu* ScreenMenu = nullptr;
   /// The remote control's server, made when first asked for; a child of the window.
   remote::RemoteServer* RemoteServer = nullptr;
+  /// A recording played in place of the port ("Open Recording…", --play); a child of the window.
+  Playback* Player = nullptr;
+  /// Auto-set: the run, and the panel's controls it moves.
+  WindowAutoSet AutoSet{*this};
+  /// The reference traces: their files, the menu's items and their drawing.
+  WindowReferences References{*this};
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -12,6 +12,7 @@
 
 #include "app/KARUmain.h"
 #include "app/PanelBinding.h"
+#include "app/Playback.h"
 #include "app/WindowRemotePanel.h"
 #include "app/remote/RemoteServer.h"
 #include "app/screen/ScreenMenu.h"
@@ -74,6 +75,7 @@ int WindowRemotePanel::ListIndex(PanelList list) const {
 }
 
 void WindowRemotePanel::SelectListItem(PanelList list, int index) {
+  if (form_.Player->Holds(ListOf(form_, list))) return;  // the recording playing sets it
   ListOf(form_, list)->Pick(index);
 }
 
@@ -90,6 +92,7 @@ int WindowRemotePanel::SliderMaximum(PanelSlider slider) const {
 }
 
 void WindowRemotePanel::MoveSlider(PanelSlider slider, int position) {
+  if (form_.Player->Holds(SliderOf(form_, slider))) return;
   SliderOf(form_, slider)->setValue(position);  // as a user's move: Change fires
 }
 
@@ -98,11 +101,12 @@ bool WindowRemotePanel::Ticked(PanelTick tick) const {
 }
 
 void WindowRemotePanel::SetTick(PanelTick tick, bool on) {
+  if (form_.Player->Holds(TickOf(form_, tick))) return;
   TickOf(form_, tick)->setChecked(on);  // Click fires when the tick changes
 }
 
 void WindowRemotePanel::ResetPanel() {
-  form_.ResetPanelToDefaults();
+  form_.Player->KeepingKnobs([this] { form_.ResetPanelToDefaults(); });
 }
 
 void WindowRemotePanel::PressReset() {
@@ -141,16 +145,11 @@ std::string WindowRemotePanel::ScreenPng() const {
   return std::string(png.constData(), static_cast<std::size_t>(png.size()));
 }
 
-// As the screen's measurements take them: the last whole frame, the part the magnifier shows, on
-// the scales the frame was taken under.
-ChannelReadings WindowRemotePanel::Measure(int channel) const {
-  const instrument::ScopeInstrument& instrument = form_.Instrument;
-  const scope::ScopePanel panel = instrument.ReadingPanel();
-  const scope::SlotSpan span =
-      panel.Magnify ? scope::MagnifiedSpan(panel.MagnifyStart) : scope::SlotSpan{};
-  const int ch = channel == 1 ? 1 : 0;
-  const scope::MeasurementScale scale = scope::ScaleOf(panel, ch);
-  const scope::ChannelSamples samples = instrument.LastRecord().Channel(ch);
+namespace {
+
+/// A channel's or the math trace's readings, as the screen's measurements take them.
+ChannelReadings ReadingsOf(scope::ChannelSamples samples, scope::SlotSpan span,
+                           const scope::MeasurementScale& scale) {
   const scope::MeasuredValues values = scope::ValuesOf(scope::MeasureChannel(samples, span), scale);
   const scope::PulseValues pulses =
       scope::PulseValuesOf(scope::MeasurePulses(samples, span), scale);
@@ -167,6 +166,9 @@ ChannelReadings WindowRemotePanel::Measure(int channel) const {
   readings.PositiveWidth = reading(pulses.PositiveWidth);
   readings.Duty = reading(pulses.Duty);
   readings.RiseTime = reading(pulses.RiseTime);
+  readings.NegativeWidth = reading(pulses.NegativeWidth);
+  readings.FallTime = reading(pulses.FallTime);
+  readings.FastEdge = pulses.FastRise || pulses.FastFall;
   readings.TopClipped = values.TopClipped;
   readings.BottomClipped = values.BottomClipped;
   readings.FromCentreLine = values.FromCentreLine;
@@ -174,10 +176,25 @@ ChannelReadings WindowRemotePanel::Measure(int channel) const {
   return readings;
 }
 
+}  // namespace
+
+// As the screen's measurements take them: the last whole frame, the part the magnifier shows, on
+// the scales the frame was taken under.
+ChannelReadings WindowRemotePanel::Measure(int channel) const {
+  const instrument::ScopeInstrument& instrument = form_.Instrument;
+  const scope::ScopePanel panel = instrument.ReadingPanel();
+  const scope::SlotSpan span =
+      panel.Magnify ? scope::MagnifiedSpan(panel.MagnifyStart) : scope::SlotSpan{};
+  const int ch = channel == 1 ? 1 : 0;
+  const scope::MeasurementScale scale = scope::ScaleOf(panel, ch);
+  const scope::ChannelSamples samples = instrument.Analysis().Reading().Channel(ch);
+  return ReadingsOf(samples, span, scale);
+}
+
 // Every sample of the last whole frame, as it came (250 of a full frame).
 ChannelWaveform WindowRemotePanel::Waveform(int channel) const {
   const instrument::ScopeInstrument& instrument = form_.Instrument;
-  const scope::AcquisitionRecord& record = instrument.LastRecord();
+  const scope::AcquisitionRecord& record = instrument.Analysis().Reading();
   const scope::ScopePanel panel = instrument.ReadingPanel();
   const int ch = channel == 1 ? 1 : 0;
   const scope::ChannelSamples samples = record.Channel(ch);
@@ -195,7 +212,24 @@ ChannelWaveform WindowRemotePanel::Waveform(int channel) const {
 
 ::remote::FrameStamp WindowRemotePanel::LastFrame() const {
   const scope::AcquisitionRecord& record = form_.Instrument.LastRecord();
+  // The frames an auto-set takes are its steps, not frames taken under the commands before it.
+  if (form_.AutoSet.HoldsWaits(record)) {
+    return {form_.AutoSet.HeldSequence(), form_.AutoSet.HeldControlFrames()};
+  }
   return {record.Sequence, record.ControlFramesBefore};
+}
+
+std::uint64_t WindowRemotePanel::StartAutoSet() {
+  return form_.AutoSet.Start();
+}
+
+std::string WindowRemotePanel::SaveReference(int reference, int channel) {
+  return form_.References.Save(reference, channel);
+}
+
+::remote::AutoSetProgress WindowRemotePanel::AutoSet() const {
+  const screen::AutoSetRun& run = form_.AutoSet.Run();
+  return {run.Started(), run.Ended(), run.LastOutcome() == analysis::AutoSetOutcome::NoSignal};
 }
 
 std::uint64_t WindowRemotePanel::ControlFramesSent() const {
@@ -217,6 +251,70 @@ std::string WindowRemotePanel::Baud() const {
   return form_.CB_Br1->Text().toStdString();
 }
 
+analysis::AnalysisOptions WindowRemotePanel::Options() const {
+  return form_.ScreenMenu->Analysis().Options();
+}
+
+void WindowRemotePanel::SetOptions(const analysis::AnalysisOptions& options) {
+  form_.ScreenMenu->Analysis().SetOptions(options);
+}
+
+analysis::RunningStatistics WindowRemotePanel::Statistic(int channel,
+                                                         analysis::ReadingKind kind) const {
+  return form_.Instrument.Analysis().Statistics().Of(channel, kind);
+}
+
+void WindowRemotePanel::ResetStatistics() {
+  form_.ScreenMenu->Analysis().ResetStatistics();
+}
+
+// The spectrum and the math trace of the record every reading uses, made as the screen makes them.
+::remote::SpectrumReading WindowRemotePanel::Spectrum(int channel) const {
+  analysis::AnalysisChain& chain = form_.Instrument.Analysis();
+  const int ch = channel == 1 ? 1 : 0;
+  const analysis::Spectrum& spectrum = chain.SpectrumOf(ch);
+  ::remote::SpectrumReading reading;
+  if (!spectrum.Valid()) return reading;
+  reading.Dbv.assign(spectrum.Dbv(), spectrum.Dbv() + analysis::kSpectrumBins);
+  const analysis::SpectrumPeak peak = spectrum.Peak();
+  reading.PeakHz = peak.FrequencyHz;
+  reading.PeakDbv = peak.LevelDbv;
+  return reading;
+}
+
+int WindowRemotePanel::SpectrumSource() const {
+  return form_.Instrument.Analysis().SpectrumSource();
+}
+
+ChannelWaveform WindowRemotePanel::MathWaveform() const {
+  analysis::AnalysisChain& chain = form_.Instrument.Analysis();
+  const analysis::MathTrace& math = chain.MathOf(chain.Options().Math);
+  const scope::ChannelSamples samples = math.Samples();
+  ChannelWaveform waveform;
+  waveform.Levels.reserve(static_cast<std::size_t>(samples.Count));
+  for (int slot = 0; slot < samples.Count; ++slot) {
+    waveform.Levels.push_back(static_cast<std::int8_t>(samples.Levels[slot]));  // within +-125
+  }
+  waveform.VoltsPerLevel = math.Scale().VoltsPerLevel;
+  waveform.SecondsPerSample = math.Scale().SecondsPerSample;
+  waveform.Sequence = chain.Reading().Sequence;
+  return waveform;
+}
+
+// As Measure takes a channel's: the part the magnifier shows, on the math trace's own scale.
+ChannelReadings WindowRemotePanel::MathReadings() const {
+  analysis::AnalysisChain& chain = form_.Instrument.Analysis();
+  const scope::ScopePanel panel = form_.Instrument.ReadingPanel();
+  const scope::SlotSpan span =
+      panel.Magnify ? scope::MagnifiedSpan(panel.MagnifyStart) : scope::SlotSpan{};
+  const analysis::MathTrace& math = chain.MathOf(chain.Options().Math);
+  return ReadingsOf(math.Samples(), span, math.Scale());
+}
+
+::remote::PlaybackControl* WindowRemotePanel::Playback() {
+  return form_.Player->Playing() ? form_.Player : nullptr;
+}
+
 PortReport WindowRemotePanel::OpenPort(const std::string& name, const std::string& baud) {
   PortReport report;
   report.Ok = form_.OpenPortFromRemote(name, baud, report.Why);
@@ -233,7 +331,8 @@ void TForm1::UpdateRemoteControl() {
   if (RemoteServer && RemoteServer->Listening()) return;
   if (!RemoteServer) {
     remotePanel_ = std::make_unique<WindowRemotePanel>(*this);
-    RemoteServer = new remote::RemoteServer(*remotePanel_, "KARU,KARU,0," KARU_VERSION, this);
+    RemoteServer =
+        new remote::RemoteServer(*remotePanel_, *remotePanel_, "KARU,KARU,0," KARU_VERSION, this);
     connect(RemoteServer, &remote::RemoteServer::ClientsChanged, ScreenMenu,
             &screen::ScreenMenu::SetRemoteClients);
     connect(&Instrument, &instrument::ScopeInstrument::RecordTaken, RemoteServer,

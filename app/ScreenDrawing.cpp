@@ -4,7 +4,12 @@
 #include "app/KARUmain.h"
 #include "app/panel/VModeRule.h"
 #include "app/screen/ScreenMenu.h"
+#include "scope/MathTraceRenderer.h"
+#include "scope/Measurements.h"
+#include "scope/OverlayRenderer.h"
 #include "scope/ScreenRenderer.h"
+#include "scope/SpectrumRenderer.h"
+#include "scope/XyRenderer.h"
 
 using app::panel::TraceViewOf;
 using app::screen::ScreenImage;
@@ -21,6 +26,44 @@ namespace {
 
 ScreenColors ColorsOf(const TForm1& form) {
   return {form.ColorScreen, form.ColorGrid, form.ColorCH1Pen, form.ColorCH2Pen};
+}
+
+/// The spectrum (FFT CH1/CH2, which wins over XY) or XY take the traces' place.
+bool TracesReplaced(const analysis::AnalysisOptions& options) {
+  return options.FftChannel >= 0 || options.Xy;
+}
+
+/// Spectrum, XY and math, of the record every reading uses.
+void DrawSpectrumXyMath(scope::ScreenPicture& picture, analysis::AnalysisChain& chain,
+                        const TraceView& view, const ScreenColors& colors) {
+  const analysis::AnalysisOptions& options = chain.Options();
+  const std::uint32_t pens[2] = {colors.CH1Pen, colors.CH2Pen};
+  if (options.FftChannel == 0 || options.FftChannel == 1) {
+    const int channel = options.FftChannel;
+    const analysis::Spectrum& spectrum = chain.SpectrumOf(channel);
+    const analysis::SpectrumPeak peak = spectrum.Peak();
+    const scope::ChannelMeasurement measurement =
+        scope::MeasureChannel(chain.Reading().Channel(channel));
+    const bool alias = analysis::AliasSignsOf(peak, measurement, chain.Reading(), channel).Any();
+    scope::RenderSpectrum(picture, spectrum.Dbv(), analysis::kSpectrumBins, pens[channel]);
+    scope::RenderSpectrumTexts(
+        picture,
+        scope::SpectrumTextsOf(channel, spectrum.Valid(), peak.FrequencyHz, peak.LevelDbv, alias),
+        scope::ReadableTextColor(colors.Screen, pens[channel]), colors.Screen);
+    return;
+  }
+  const scope::AcquisitionRecord& record = chain.Reading();
+  if (options.Xy) {
+    scope::RenderXy(picture, record.Channel(0), record.Channel(1), colors.CH2Pen);
+    return;
+  }
+  if (options.MathShown) {
+    const analysis::MathTrace& math = chain.MathOf(options.Math);
+    const std::uint32_t pen = scope::ReadableTextColor(colors.Screen, scope::kMathPen);
+    scope::RenderMathTrace(picture, math.Samples(), view.Magnify, view.MagnifyStart, pen);
+    scope::RenderMathLabel(picture, math.Samples(), view.Magnify ? view.MagnifyStart : 0,
+                           analysis::MathName(options.Math), pen, colors.Screen);
+  }
 }
 
 }  // namespace
@@ -48,7 +91,25 @@ void TForm1::DrawGrid(ScreenImage* image) {
 
 void TForm1::DrawTraces(ScreenImage* image) {
   const TraceView view = TraceViewOf(CB_VMODE->Text(), CB_HX5->Checked(), TB_HX5->Position());
-  RenderTraces(image->Picture(), Instrument.Samples(), view, ColorsOf(*this));
+  if (!TracesReplaced(Instrument.Analysis().Options())) {
+    References.Draw(image->Picture(), view);  // under the live traces
+    // While averaging, the mean of the last records in place of the frame.
+    scope::SampleStore* averaged = Instrument.Analysis().AveragedTraces();
+    RenderTraces(image->Picture(), averaged ? *averaged : Instrument.Samples(), view,
+                 ColorsOf(*this));
+    if (averaged) {
+      // Shown as far as the measurements go.
+      Instrument.Samples().Ch1.Visible = averaged->Ch1.Visible;
+      Instrument.Samples().Ch2.Visible = averaged->Ch2.Visible;
+    }
+  } else {
+    // Not drawn, yet shown as far as the measurements go.
+    Instrument.Samples().Ch1.Visible = view.ShowCh1 ? 1 : 0;
+    Instrument.Samples().Ch2.Visible = view.ShowCh2 ? 1 : 0;
+  }
+  // The analysis functions' drawings, each a call into its own renderer in scope/.
+  DrawSpectrumXyMath(image->Picture(), Instrument.Analysis(), view, ColorsOf(*this));
+  AutoSet.DrawMessage(image->Picture(), ColorGrid, ColorScreen);
   image->MarkDrawn();
   if (ScreenMenu) ScreenMenu->DrawOverlay(image, true, Inks());
 }
@@ -64,11 +125,15 @@ void TForm1::ClearScreen() {
   // since the last clear, from the same colours and Pile, it already is that clear.
   const ClearedPicture now{true, CB_PILE->Checked(), ColorsOf(*this), Image1->Drawings()};
   const bool overlay = ScreenMenu != nullptr && ScreenMenu->DrawsOverlay();
-  if (!overlay && lastClear_.Valid && lastClear_.Pile == now.Pile &&
+  // Auto-set's "no signal" is drawn while it shows, and cleared once when it goes.
+  const bool message = AutoSet.Run().ShowsNoSignal() || AutoSet.MessageOnScreen();
+  if (!overlay && !message && lastClear_.Valid && lastClear_.Pile == now.Pile &&
       lastClear_.Colors == now.Colors && lastClear_.Drawings == now.Drawings) {
     return;
   }
   DrawGrid(Image1);
+  AutoSet.DrawMessage(Image1->Picture(), ColorGrid, ColorScreen);
+  if (AutoSet.MessageOnScreen()) Image1->MarkDrawn();
   if (ScreenMenu) ScreenMenu->DrawOverlay(Image1, false, Inks());
   Image1->Present();
   lastClear_ = now;

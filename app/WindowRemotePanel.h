@@ -7,13 +7,14 @@
 #include <QMetaObject>
 #include <cstdint>
 
+#include "remote/RemoteAnalysis.h"
 #include "remote/RemotePanel.h"
 
 namespace app {
 
 class TForm1;
 
-class WindowRemotePanel final : public ::remote::RemotePanel {
+class WindowRemotePanel final : public ::remote::RemotePanel, public ::remote::RemoteAnalysis {
  public:
   explicit WindowRemotePanel(TForm1& form);
   ~WindowRemotePanel();
@@ -40,6 +41,20 @@ class WindowRemotePanel final : public ::remote::RemotePanel {
   std::string PortName() const override;
   std::string Baud() const override;
   ::remote::PortReport OpenPort(const std::string& name, const std::string& baud) override;
+  ::remote::PlaybackControl* Playback() override;
+
+  // The screen's analysis functions, through the screen menu's "Analysis" submenu.
+  analysis::AnalysisOptions Options() const override;
+  void SetOptions(const analysis::AnalysisOptions& options) override;
+  analysis::RunningStatistics Statistic(int channel, analysis::ReadingKind kind) const override;
+  void ResetStatistics() override;
+  std::uint64_t StartAutoSet() override;
+  ::remote::AutoSetProgress AutoSet() const override;
+  std::string SaveReference(int reference, int channel) override;
+  ::remote::SpectrumReading Spectrum(int channel) const override;
+  int SpectrumSource() const override;
+  ::remote::ChannelWaveform MathWaveform() const override;
+  ::remote::ChannelReadings MathReadings() const override;
 
  private:
   TForm1& form_;

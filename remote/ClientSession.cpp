@@ -6,6 +6,9 @@ namespace remote {
 ClientSession::ClientSession(RemotePanel& panel, std::string identity)
     : panel_(panel), processor_(panel, errors_, std::move(identity)) {}
 
+ClientSession::ClientSession(RemotePanel& panel, RemoteAnalysis& analysis, std::string identity)
+    : panel_(panel), processor_(panel, analysis, errors_, std::move(identity)) {}
+
 std::size_t ClientSession::InputRoom() const {
   if (Waiting() || lineOpen_ || output_.size() >= kMaxOutputBytes) return 0;
   // One line's cap and its line end: a longer line is dropped as the bytes come.

@@ -28,6 +28,8 @@ class ClientSession {
 
   /// The panel must outlive the session.
   ClientSession(RemotePanel& panel, std::string identity);
+  /// With the screen's analysis functions beside the panel; both must outlive the session.
+  ClientSession(RemotePanel& panel, RemoteAnalysis& analysis, std::string identity);
 
   /// How many more bytes Receive takes now: 0 while a command waits or replies pile up.
   std::size_t InputRoom() const;

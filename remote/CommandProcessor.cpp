@@ -9,7 +9,14 @@
 #include <optional>
 #include <string_view>
 
+#include "remote/AcquireCommands.h"
+#include "remote/AutoSetCommands.h"
+#include "remote/CommandContext.h"
 #include "remote/PanelUnits.h"
+#include "remote/PlaybackCommands.h"
+#include "remote/ReferenceCommands.h"
+#include "remote/SpectrumCommands.h"
+#include "remote/StatisticsCommands.h"
 #include "wire/ControlFrameLayout.h"
 #include "wire/Ranges.h"
 #include "wire/TimeBases.h"
@@ -19,123 +26,23 @@ namespace remote {
 
 namespace {
 
-/// Everything a command's handler works on.
-struct Context {
-  RemotePanel& Panel;
-  ErrorQueue& Errors;
-  const std::string& Identity;
-  const ParsedCommand& Command;
-  int Channel;  ///< 0 or 1: the header's "CH1" or "CH2"; 0 where the header has none
-  ClientState& State;
-};
-
-using Handler = CommandResult (*)(Context&);
-
-CommandResult Reply(std::string text) {
-  return {.HasReply = true, .Reply = std::move(text), .WaitFrames = 0};
-}
-CommandResult NoReply() {
-  return {};
-}
+using command::ChannelParameter;
+using command::ChooseWord;
+using command::Context;
+using command::Fault;
+using command::Handler;
+using command::NoReply;
+using command::Number;
+using command::NumberIn;
+using command::OnlyParameter;
+using command::Quoted;
+using command::Reply;
+using command::WordChoice;
 
 /// The byte of the common waveform form at the screen's centre line: a level plus this.
 constexpr int kByteReference = 128;
 /// The preamble's format field: 0 for BYTE, this for ASCii.
 constexpr int kAsciiFormatCode = 2;
-
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6E", value);
-  return text;
-}
-
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-/// Puts the fault in the queue, naming the command, and answers nothing.
-CommandResult Fault(Context& context, int number) {
-  std::string detail;
-  for (const Mnemonic& word : context.Command.Header) {
-    if (!detail.empty()) detail += ':';
-    detail += word.Name;
-    if (word.Suffix >= 0) detail += std::to_string(word.Suffix);
-  }
-  context.Errors.Push(number, detail);
-  return NoReply();
-}
-
-/// The one parameter a setting takes; a fault in the queue when there is none or more.
-const Parameter* OnlyParameter(Context& context) {
-  const auto& parameters = context.Command.Parameters;
-  if (parameters.empty()) {
-    Fault(context, error::kMissingParameter);
-    return nullptr;
-  }
-  if (parameters.size() > 1) {
-    Fault(context, error::kParameterNotAllowed);
-    return nullptr;
-  }
-  return &parameters.front();
-}
-
-/// A word as one of a list's names: each name in short ("NORM") and long ("NORMAL") form.
-struct WordChoice {
-  std::string_view Short;
-  std::string_view Long;
-  int Index;
-};
-
-std::optional<int> ChooseWord(const Parameter& parameter,
-                              std::initializer_list<WordChoice> choices) {
-  if (parameter.Type != Parameter::Kind::Word) return std::nullopt;
-  for (const WordChoice& choice : choices) {
-    if (parameter.Text == choice.Short || parameter.Text == choice.Long) return choice.Index;
-  }
-  return std::nullopt;
-}
-
-/// A channel named as a parameter: "CH1", "CHAN2", "CHANNEL1" or the number 1 or 2; CH1 when
-/// there is no parameter.
-std::optional<int> ChannelParameter(Context& context) {
-  const auto& parameters = context.Command.Parameters;
-  if (parameters.empty()) return 0;
-  if (parameters.size() > 1) {
-    Fault(context, error::kParameterNotAllowed);
-    return std::nullopt;
-  }
-  const Parameter& p = parameters.front();
-  if (p.Type == Parameter::Kind::Number && p.Unit.empty() && (p.Number == 1 || p.Number == 2)) {
-    return static_cast<int>(p.Number) - 1;
-  }
-  for (const std::string_view name : {"CH", "CHAN", "CHANNEL"}) {
-    for (const int channel : {0, 1}) {
-      if (p.Type == Parameter::Kind::Word && p.Text == std::string(name) + char('1' + channel)) {
-        return channel;
-      }
-    }
-  }
-  Fault(context, error::kIllegalValue);
-  return std::nullopt;
-}
-
-/// A number in a unit: the unit given, or none.
-std::optional<double> NumberIn(Context& context, const Parameter& p, std::string_view unit) {
-  if (p.Type != Parameter::Kind::Number) {
-    Fault(context, error::kDataType);
-    return std::nullopt;
-  }
-  if (!p.Unit.empty() && p.Unit != unit) {
-    Fault(context, error::kInvalidSuffix);
-    return std::nullopt;
-  }
-  return p.Number;
-}
 
 /// The item of a table whose value (in the table's unit) is the number given, to a millionth.
 template <typename Table, typename ValueOf>
@@ -379,19 +286,23 @@ CommandResult AskMagnifier(Context& c) {
 
 // --- Data -----------------------------------------------------------------------------------
 
-template <Reading ChannelReadings::*kReading>
+template <Reading ChannelReadings::*kReading, analysis::ReadingKind kKind>
 CommandResult AskReading(Context& context) {
+  if (command::NamesMath(context)) return command::AskMathReading<kReading>(context);
   const auto channel = ChannelParameter(context);
   if (!channel) return NoReply();
   const Reading reading = context.Panel.Measure(*channel).*kReading;
+  if (auto statistics = command::StatisticsReply(context, *channel, kKind, reading)) {
+    return std::move(*statistics);
+  }
   return Reply(reading.Valid ? Number(reading.Value) : std::string(kNotANumber));
 }
 
 // What the screen marks beside the readings, as words: "CLIP TOP,CLIP BOTTOM,CENTRE,ALIAS".
 CommandResult AskReadingFlags(Context& context) {
-  const auto channel = ChannelParameter(context);
-  if (!channel) return NoReply();
-  const ChannelReadings readings = context.Panel.Measure(*channel);
+  const std::optional<ChannelReadings> named = command::ReadingsNamed(context);  // or MATH
+  if (!named) return NoReply();
+  const ChannelReadings& readings = *named;
   std::string flags;
   const auto add = [&flags](bool on, std::string_view word) {
     if (!on) return;
@@ -402,6 +313,7 @@ CommandResult AskReadingFlags(Context& context) {
   add(readings.BottomClipped, "CLIP BOTTOM");
   add(readings.FromCentreLine, "CENTRE");
   add(readings.MayBeAliased, "ALIAS");
+  add(readings.FastEdge, "FAST EDGE");
   return Reply(Quoted(flags));
 }
 
@@ -441,6 +353,7 @@ CommandResult AskCommonWaveform(Context& context) {
 
 CommandResult AskWaveform(Context& context) {
   if (CommonWaveformForm(context)) return AskCommonWaveform(context);
+  if (command::NamesMath(context)) return command::AskMathWaveform(context);
   const auto channel = ChannelParameter(context);
   if (!channel) return NoReply();
   const ChannelWaveform waveform = context.Panel.Waveform(*channel);
@@ -469,6 +382,7 @@ CommandResult AskCommonPreamble(Context& context) {
 
 CommandResult AskPreamble(Context& context) {
   if (CommonWaveformForm(context)) return AskCommonPreamble(context);
+  if (command::NamesMath(context)) return command::AskMathPreamble(context);
   const auto channel = ChannelParameter(context);
   if (!channel) return NoReply();
   const ChannelWaveform waveform = context.Panel.Waveform(*channel);
@@ -912,23 +826,33 @@ constexpr Entry kCommands[] = {
     {"RUN",                     RunAcquisition,   nullptr, false, false},
     {"STOP",                    StopAcquisition,  nullptr, false, false},
     {"SINGle",                  SingleAcquisition, nullptr, false, false},
-    {"AUToscale",               NotAvailable,     nullptr, false, false},
+    {"AUToscale",               command::AutoSetStart, nullptr, false, false},
+    {"REFerence#:SAVE",         command::ReferenceSave, nullptr, true, false},
+    {"REFerence#:DISPlay",      command::ReferenceSetDisplay, command::ReferenceAskDisplay, true, false},
     {"DISPlay:VMODe",           SetVMode,         AskVMode, true, false},
     {"HOLD",                    SetHold,          AskHold, true, false},
     {"PILE",                    SetPile,          AskPile, true, false},
     {"MAGnify",                 SetMagnifier,     AskMagnifier, true, false},
-    {"MEASure:VPP",             nullptr,          AskReading<&ChannelReadings::Vpp>, true, true},
-    {"MEASure:VMAX",            nullptr,          AskReading<&ChannelReadings::Max>, true, true},
-    {"MEASure:VMIN",            nullptr,          AskReading<&ChannelReadings::Min>, true, true},
-    {"MEASure:VAVerage",        nullptr,          AskReading<&ChannelReadings::Mean>, true, true},
-    {"MEASure:FREQuency",       nullptr,          AskReading<&ChannelReadings::Frequency>, true, true},
-    {"MEASure:PERiod",          nullptr,          AskReading<&ChannelReadings::Period>, true, true},
-    {"MEASure:VRMS",            nullptr,          AskReading<&ChannelReadings::Rms>, true, true},
-    {"MEASure:VAMPlitude",      nullptr,          AskReading<&ChannelReadings::Amplitude>, true, true},
-    {"MEASure:PWIDth",          nullptr,          AskReading<&ChannelReadings::PositiveWidth>, true, true},
-    {"MEASure:DUTYcycle",       nullptr,          AskReading<&ChannelReadings::Duty>, true, true},
-    {"MEASure:RISE|RISetime",   nullptr,          AskReading<&ChannelReadings::RiseTime>, true, true},
+    {"MEASure:VPP",             nullptr,          AskReading<&ChannelReadings::Vpp, analysis::ReadingKind::Vpp>, true, true},
+    {"MEASure:VMAX",            nullptr,          AskReading<&ChannelReadings::Max, analysis::ReadingKind::Max>, true, true},
+    {"MEASure:VMIN",            nullptr,          AskReading<&ChannelReadings::Min, analysis::ReadingKind::Min>, true, true},
+    {"MEASure:VAVerage",        nullptr,          AskReading<&ChannelReadings::Mean, analysis::ReadingKind::Mean>, true, true},
+    {"MEASure:FREQuency",       nullptr,          AskReading<&ChannelReadings::Frequency, analysis::ReadingKind::Frequency>, true, true},
+    {"MEASure:PERiod",          nullptr,          AskReading<&ChannelReadings::Period, analysis::ReadingKind::Period>, true, true},
+    {"MEASure:VRMS",            nullptr,          AskReading<&ChannelReadings::Rms, analysis::ReadingKind::Rms>, true, true},
+    {"MEASure:VAMPlitude",      nullptr,          AskReading<&ChannelReadings::Amplitude, analysis::ReadingKind::Amplitude>, true, true},
+    {"MEASure:PWIDth",          nullptr,          AskReading<&ChannelReadings::PositiveWidth, analysis::ReadingKind::PositiveWidth>, true, true},
+    {"MEASure:DUTYcycle",       nullptr,          AskReading<&ChannelReadings::Duty, analysis::ReadingKind::Duty>, true, true},
+    {"MEASure:RISE|RISetime",   nullptr,          AskReading<&ChannelReadings::RiseTime, analysis::ReadingKind::RiseTime>, true, true},
+    {"MEASure:NWIDth",          nullptr,          AskReading<&ChannelReadings::NegativeWidth, analysis::ReadingKind::NegativeWidth>, true, true},
+    {"MEASure:FALL|FALLtime",   nullptr,          AskReading<&ChannelReadings::FallTime, analysis::ReadingKind::FallTime>, true, true},
     {"MEASure:FLAGs",           nullptr,          AskReadingFlags, true, true},
+    // Statistics of the readings.
+    {"MEASure:STATistics",      command::SetStatistics, command::AskStatistics, true, false},
+    {"MEASure:STATistics:RESet", command::ResetStatistics, nullptr, false, false},
+    // Averaging.
+    {"ACQuire:TYPE",            command::SetAcquireType, command::AskAcquireType, true, false},
+    {"ACQuire:AVERages",        command::SetAverages, command::AskAverages, true, false},
     {"WAVeform:DATA",           nullptr,          AskWaveform, true, true},
     {"WAVeform:PREamble",       nullptr,          AskPreamble, true, true},
     {"WAVeform:SOURce",         SetWaveformSource, AskWaveformSource, true, false},
@@ -937,6 +861,21 @@ constexpr Entry kCommands[] = {
     {"DISPlay:DATA",            nullptr,          AskScreen, true, true},
     {"WAIT:FRAMes",             nullptr,          AskWaitFrames, true, true},
     {"LINE:STATe",              nullptr,          AskLineState, true, false},
+    {"PLAYback:PAUSe",          command::PlaybackPause,    nullptr, false, false},
+    {"PLAYback:RESume",         command::PlaybackResume,   nullptr, false, false},
+    {"PLAYback:STEP",           command::PlaybackStep,     nullptr, false, false},
+    {"PLAYback:FRAMe",          command::PlaybackSetFrame, command::PlaybackAskFrame, true, false},
+    {"PLAYback:SEEK",           command::PlaybackSeek,     nullptr, true, false},
+    {"PLAYback:SPEed",          command::PlaybackSetSpeed, command::PlaybackAskSpeed, true, false},
+    {"PLAYback:STATe",          nullptr,          command::PlaybackAskState, true, false},
+    // Spectrum, XY and math.
+    {"FFT:SOURce",              command::SetSpectrumSource, command::AskSpectrumSource, true, false},
+    {"FFT:DISPlay",             command::SetSpectrumDisplay, command::AskSpectrumDisplay, true, false},
+    {"FFT:DATA",                nullptr,          command::AskSpectrumData, true, true},
+    {"FFT:PEAK",                nullptr,          command::AskSpectrumPeak, true, true},
+    {"DISPlay:MODE",            command::SetDisplayMode, command::AskDisplayMode, true, false},
+    {"MATH:OPERation",          command::SetMathOperation, command::AskMathOperation, true, false},
+    {"MATH:DISPlay",            command::SetMathDisplay, command::AskMathDisplay, true, false},
 };
 // clang-format on
 
@@ -995,6 +934,10 @@ bool HeaderMatches(std::string_view pattern, const std::vector<Mnemonic>& header
 CommandProcessor::CommandProcessor(RemotePanel& panel, ErrorQueue& errors, std::string identity)
     : panel_(panel), errors_(errors), identity_(std::move(identity)) {}
 
+CommandProcessor::CommandProcessor(RemotePanel& panel, RemoteAnalysis& analysis, ErrorQueue& errors,
+                                   std::string identity)
+    : panel_(panel), analysis_(&analysis), errors_(errors), identity_(std::move(identity)) {}
+
 const CommandProcessor::Entry* CommandProcessor::Find(const std::vector<Mnemonic>& header,
                                                       bool common, int& suffix,
                                                       bool& suffixOutOfRange) const {
@@ -1012,6 +955,7 @@ const CommandProcessor::Entry* CommandProcessor::Find(const std::vector<Mnemonic
 }
 
 CommandResult CommandProcessor::Run(const ParsedCommand& command) {
+  command::ReportAutoSet(state_, analysis_, errors_);
   int suffix = 1;
   bool suffixOutOfRange = false;
   const Entry* entry = nullptr;
@@ -1026,7 +970,7 @@ CommandResult CommandProcessor::Run(const ParsedCommand& command) {
 
   ParsedCommand named = command;
   named.Header = header;
-  Context context{panel_, errors_, identity_, named, suffix - 1, state_};
+  Context context{panel_, errors_, identity_, named, suffix - 1, state_, analysis_};
   if (!entry) {
     path_.clear();
     return Fault(context, error::kUndefinedHeader);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "remote/ErrorQueue.h"
+#include "remote/RemoteAnalysis.h"
 #include "remote/RemotePanel.h"
 #include "remote/ScpiParser.h"
 #include "remote/StatusRegisters.h"
@@ -50,12 +51,18 @@ struct ClientState {
   bool CommonWaveform = false;
   /// A reply waits to be read (MAV); the session tells before each command.
   bool MessageAvailable = false;
+  /// The auto-set this client started last, until its end has been reported; 0 for none.
+  std::uint64_t AutoSetAwaited = 0;
 };
 
 class CommandProcessor {
  public:
   /// identity: the reply to *IDN?. The panel and the queue must outlive the processor.
   CommandProcessor(RemotePanel& panel, ErrorQueue& errors, std::string identity);
+  /// With the screen's analysis functions beside the panel; it too must outlive the processor.
+  /// Without them, their commands answer an execution error.
+  CommandProcessor(RemotePanel& panel, RemoteAnalysis& analysis, ErrorQueue& errors,
+                   std::string identity);
 
   /// A new line begins: headers start at the root again.
   void StartLine() { path_.clear(); }
@@ -73,6 +80,7 @@ class CommandProcessor {
                     bool& suffixOutOfRange) const;
 
   RemotePanel& panel_;
+  RemoteAnalysis* analysis_ = nullptr;
   ErrorQueue& errors_;
   std::string identity_;
   std::vector<Mnemonic> path_;  ///< the subsystem of the previous command in this line

@@ -28,11 +28,14 @@ struct ChannelReadings {
   Reading PositiveWidth;  ///< seconds from a rising crossing of the mid level to the falling one
   Reading Duty;           ///< the positive width in percent of the period
   Reading RiseTime;       ///< seconds from 10 % to 90 % of the way from base to top
+  Reading NegativeWidth;  ///< seconds from a falling crossing of the mid level to the rising one
+  Reading FallTime;       ///< seconds from 90 % to 10 % of the way from base to top
   // What the screen marks beside the values.
   bool TopClipped = false;      ///< a sample at the top edge: Vpp and Max are at least their values
   bool BottomClipped = false;   ///< a sample at the bottom edge: Vpp at least, Min at most
   bool FromCentreLine = false;  ///< position off centre: Max, Min, Mean count from the centre line
   bool MayBeAliased = false;  ///< too few samples a period: Frequency and Period may be an alias's
+  bool FastEdge = false;  ///< a rise or fall under two samples: RiseTime or FallTime at most that
 };
 
 /// One channel of the last whole frame taken, on the scales it was taken under.
@@ -63,6 +66,8 @@ struct PortReport {
   bool Ok = false;
   std::string Why;  ///< for NG: "/dev/ttyUSB9: not found", as the terminal shows it
 };
+
+class PlaybackControl;
 
 class RemotePanel {
  public:
@@ -96,6 +101,8 @@ class RemotePanel {
   virtual std::string Baud() const = 0;
   /// Reopens the port as the setup panel's boxes do, without a box.
   virtual PortReport OpenPort(const std::string& name, const std::string& baud) = 0;
+  /// The recording being played, for the PLAYback commands; null while none plays.
+  virtual PlaybackControl* Playback() { return nullptr; }
 
  protected:
   ~RemotePanel() = default;

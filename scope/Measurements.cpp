@@ -37,6 +37,60 @@ struct Crossings {
   double Period() const { return count >= 2 ? (last - first) / (count - 1) : 0.0; }
 };
 
+/// The slots of a channel that a measurement covers, with their extremes.
+struct MeasuredSlots {
+  const std::int32_t* levels = nullptr;
+  int first = 0;
+  int last = -1;  ///< inclusive; before `first` when there is nothing to measure
+  std::int32_t max = 0;
+  std::int32_t min = 0;
+  bool Empty() const { return last < first; }
+  int Count() const { return last - first + 1; }
+};
+
+/// The span cut to the channel's samples and the store's slots, and its extremes.
+MeasuredSlots SlotsOf(ChannelSamples channel, SlotSpan span) {
+  MeasuredSlots slots;
+  slots.first = std::max(0, span.First);
+  slots.last = std::min({span.Last, channel.Count - 1, kSlotsPerChannel - 1});
+  if (channel.Levels == nullptr || slots.last < slots.first) {
+    slots.last = slots.first - 1;
+    return slots;
+  }
+  slots.levels = channel.Levels;
+  const auto [minAt, maxAt] =
+      std::minmax_element(channel.Levels + slots.first, channel.Levels + slots.last + 1);
+  slots.max = *maxAt;
+  slots.min = *minAt;
+  return slots;
+}
+
+/// Twice the hysteresis on either side of the mid level.
+std::int64_t Hysteresis2(const MeasuredSlots& slots) {
+  const std::int64_t spread = std::int64_t{slots.max} - slots.min;
+  return 2 * std::max(kMinimumHysteresis, spread / kHysteresisFraction);
+}
+
+/// Walks the slots and calls crossed(rising, i) at each sample i that passes the far side of
+/// the hysteresis band around the mid level, coming from its other side.
+template <typename Crossed>
+void ForEachCrossing(const MeasuredSlots& slots, Crossed crossed) {
+  const std::int64_t mid2 = std::int64_t{slots.max} + slots.min;  // twice the mid level
+  const std::int64_t high2 = mid2 + Hysteresis2(slots);
+  const std::int64_t low2 = mid2 - Hysteresis2(slots);
+  enum class Side { Unknown, Low, High } side = Side::Unknown;
+  for (int i = slots.first; i <= slots.last; ++i) {
+    const std::int64_t sample2 = 2 * std::int64_t{slots.levels[i]};
+    if (sample2 >= high2 && side != Side::High) {
+      if (side == Side::Low) crossed(true, i);
+      side = Side::High;
+    } else if (sample2 <= low2 && side != Side::Low) {
+      if (side == Side::High) crossed(false, i);
+      side = Side::Low;
+    }
+  }
+}
+
 /// Where between slots i - 1 and i the samples pass `threshold` (both counted twice over, so that
 /// the mid level of an odd peak-to-peak stays whole).
 double CrossingPoint(const std::int32_t* samples, int i, std::int64_t threshold2) {
@@ -46,28 +100,20 @@ double CrossingPoint(const std::int32_t* samples, int i, std::int64_t threshold2
   return (i - 1) + (threshold2 - before) / (after - before);
 }
 
-/// The crossings of the direction that spans more of the slots first..last.
-Crossings PeriodCrossings(const std::int32_t* levels, int first, int last, std::int32_t max,
-                          std::int32_t min) {
-  const std::int64_t mid2 = std::int64_t{max} + min;  // twice the mid level
-  const std::int64_t spread = std::int64_t{max} - min;
-  const std::int64_t hysteresis2 = 2 * std::max(kMinimumHysteresis, spread / kHysteresisFraction);
-  const std::int64_t high2 = mid2 + hysteresis2;
-  const std::int64_t low2 = mid2 - hysteresis2;
-
-  enum class Side { Unknown, Low, High } side = Side::Unknown;
+/// The crossings of the direction that spans more of the slots.
+Crossings PeriodCrossings(const MeasuredSlots& slots) {
+  const std::int64_t mid2 = std::int64_t{slots.max} + slots.min;  // twice the mid level
+  const std::int64_t high2 = mid2 + Hysteresis2(slots);
+  const std::int64_t low2 = mid2 - Hysteresis2(slots);
   Crossings rising;
   Crossings falling;
-  for (int i = first; i <= last; ++i) {
-    const std::int64_t sample2 = 2 * std::int64_t{levels[i]};
-    if (sample2 >= high2 && side != Side::High) {
-      if (side == Side::Low) rising.Add(CrossingPoint(levels, i, high2), i);
-      side = Side::High;
-    } else if (sample2 <= low2 && side != Side::Low) {
-      if (side == Side::High) falling.Add(CrossingPoint(levels, i, low2), i);
-      side = Side::Low;
+  ForEachCrossing(slots, [&](bool up, int i) {
+    if (up) {
+      rising.Add(CrossingPoint(slots.levels, i, high2), i);
+    } else {
+      falling.Add(CrossingPoint(slots.levels, i, low2), i);
     }
-  }
+  });
   if (rising.count >= falling.count) return rising.count >= 2 ? rising : falling;
   return falling;
 }
@@ -100,24 +146,17 @@ SlotSpan MagnifiedSpan(int start) {
 
 ChannelMeasurement MeasureChannel(ChannelSamples channel, SlotSpan span) {
   ChannelMeasurement result{};
-  const std::int32_t* levels = channel.Levels;
-  const int first = std::max(0, span.First);
-  const int last = std::min({span.Last, channel.Count - 1, kSlotsPerChannel - 1});
-  if (levels == nullptr || last < first) return result;
-  std::int32_t max = levels[first];
-  std::int32_t min = levels[first];
+  const MeasuredSlots slots = SlotsOf(channel, span);
+  if (slots.Empty()) return result;
+  const std::int32_t* levels = slots.levels;
   std::int64_t sum = 0;
-  for (int i = first; i <= last; ++i) {
-    max = std::max(max, levels[i]);
-    min = std::min(min, levels[i]);
-    sum += levels[i];
-  }
-  result.Count = last - first + 1;
-  result.MaxLevel = max;
-  result.MinLevel = min;
-  result.TopClipped = max >= kTopLevel;
-  result.BottomClipped = min <= kBottomLevel;
-  const Crossings crossings = PeriodCrossings(levels, first, last, max, min);
+  for (int i = slots.first; i <= slots.last; ++i) sum += levels[i];
+  result.Count = slots.Count();
+  result.MaxLevel = slots.max;
+  result.MinLevel = slots.min;
+  result.TopClipped = slots.max >= kTopLevel;
+  result.BottomClipped = slots.min <= kBottomLevel;
+  const Crossings crossings = PeriodCrossings(slots);
   result.PeriodSamples = crossings.Period();
   if (crossings.count >= 2) {
     // The mean of whole periods: a part period at either end would sway it from frame to frame.
@@ -199,60 +238,61 @@ std::int32_t CommonestLevel(const std::int32_t* levels, int first, int last, std
   return best;
 }
 
-/// The mean width of the pulses from a rising crossing of the mid level to the next falling
-/// one, with the hysteresis of the period's crossings; 0 for no whole pulse.
-double PositiveWidth(const std::int32_t* levels, int first, int last, std::int32_t max,
-                     std::int32_t min) {
-  const std::int64_t mid2 = std::int64_t{max} + min;
-  const std::int64_t hysteresis2 =
-      2 * std::max(kMinimumHysteresis, (std::int64_t{max} - min) / kHysteresisFraction);
+/// The mean widths of the pulses between crossings of the mid level, with the hysteresis of the
+/// period's crossings: positive from a rising crossing to the next falling one, negative from a
+/// falling one to the next rising one; 0 for no whole pulse.
+struct PulseWidths {
+  double Positive = 0;
+  double Negative = 0;
+};
+
+PulseWidths WidthsOf(const MeasuredSlots& slots) {
+  const std::int32_t* levels = slots.levels;
+  const std::int64_t mid2 = std::int64_t{slots.max} + slots.min;
   const double mid = mid2 / 2.0;
-  enum class Side { Unknown, Low, High } side = Side::Unknown;
-  bool risen = false;
-  double rise = 0;
-  double sum = 0;
-  int pulses = 0;
-  for (int i = first; i <= last; ++i) {
-    const std::int64_t sample2 = 2 * std::int64_t{levels[i]};
-    const bool high = sample2 >= mid2 + hysteresis2;
-    const bool low = sample2 <= mid2 - hysteresis2;
-    if (!(high && side != Side::High) && !(low && side != Side::Low)) continue;
-    const bool wasKnown = side != Side::Unknown;
-    side = high ? Side::High : Side::Low;
-    if (!wasKnown) continue;
+  bool crossedBefore = false;
+  double lastAt = 0;
+  double sums[2] = {0, 0};  // [0] positive, [1] negative
+  int pulses[2] = {0, 0};
+  ForEachCrossing(slots, [&](bool rising, int i) {
     // The mid level was passed after the last sample on the other side of it.
     int j = i;
-    while (j > first + 1 && (high ? 2 * std::int64_t{levels[j - 1]} >= mid2
-                                  : 2 * std::int64_t{levels[j - 1]} <= mid2)) {
+    while (j > slots.first + 1 && (rising ? 2 * std::int64_t{levels[j - 1]} >= mid2
+                                          : 2 * std::int64_t{levels[j - 1]} <= mid2)) {
       --j;
     }
     const double at = CrossingAt(levels, j, mid);
-    if (high) {
-      rise = at;
-      risen = true;
-    } else if (risen) {
-      sum += at - rise;
-      ++pulses;
-      risen = false;
+    if (crossedBefore) {
+      // A falling crossing ends a positive pulse, a rising one a negative pulse.
+      const int kind = rising ? 1 : 0;
+      sums[kind] += at - lastAt;
+      ++pulses[kind];
     }
-  }
-  return pulses > 0 ? sum / pulses : 0.0;
+    crossedBefore = true;
+    lastAt = at;
+  });
+  return {pulses[0] > 0 ? sums[0] / pulses[0] : 0.0, pulses[1] > 0 ? sums[1] / pulses[1] : 0.0};
 }
 
-/// The mean time of the rising edges from the low to the high threshold; 0 for none.
-double RiseTime(const std::int32_t* levels, int first, int last, double low, double high) {
-  bool below = false;  // a sample at or under `low` came since the last edge
-  int lastBelow = first;
+/// The mean time of the edges from the level `from` to the level `to` (a rising edge when `to`
+/// is the higher); 0 for none.
+double EdgeTime(const MeasuredSlots& slots, double from, double to) {
+  const std::int32_t* levels = slots.levels;
+  const bool rising = to > from;
+  bool left = false;  // a sample at or beyond `from` came since the last edge
+  int lastLeft = slots.first;
   double sum = 0;
   int edges = 0;
-  for (int i = first; i <= last; ++i) {
-    if (levels[i] <= low) {
-      below = true;
-      lastBelow = i;
-    } else if (levels[i] >= high && below && i > first) {
-      sum += CrossingAt(levels, i, high) - CrossingAt(levels, lastBelow + 1, low);
+  for (int i = slots.first; i <= slots.last; ++i) {
+    const bool atFrom = rising ? levels[i] <= from : levels[i] >= from;
+    const bool atTo = rising ? levels[i] >= to : levels[i] <= to;
+    if (atFrom) {
+      left = true;
+      lastLeft = i;
+    } else if (atTo && left && i > slots.first) {
+      sum += CrossingAt(levels, i, to) - CrossingAt(levels, lastLeft + 1, from);
       ++edges;
-      below = false;
+      left = false;
     }
   }
   return edges > 0 ? sum / edges : 0.0;
@@ -262,16 +302,16 @@ double RiseTime(const std::int32_t* levels, int first, int last, double low, dou
 
 PulseMeasurement MeasurePulses(ChannelSamples channel, SlotSpan span) {
   PulseMeasurement result{};
-  const std::int32_t* levels = channel.Levels;
-  const int first = std::max(0, span.First);
-  const int last = std::min({span.Last, channel.Count - 1, kSlotsPerChannel - 1});
-  if (levels == nullptr || last < first) return result;
-  const auto [minAt, maxAt] = std::minmax_element(levels + first, levels + last + 1);
-  const std::int32_t max = *maxAt;
-  const std::int32_t min = *minAt;
-  result.Count = last - first + 1;
+  const MeasuredSlots slots = SlotsOf(channel, span);
+  if (slots.Empty()) return result;
+  const std::int32_t* levels = slots.levels;
+  const int first = slots.first;
+  const int last = slots.last;
+  const std::int32_t max = slots.max;
+  const std::int32_t min = slots.min;
+  result.Count = slots.Count();
 
-  const Crossings crossings = PeriodCrossings(levels, first, last, max, min);
+  const Crossings crossings = PeriodCrossings(slots);
   result.PeriodSamples = crossings.Period();
   // Over the whole periods, as the mean, so that a steady signal reads steady.
   const int from = crossings.count >= 2 ? crossings.firstSlot : first;
@@ -283,13 +323,17 @@ PulseMeasurement MeasurePulses(ChannelSamples channel, SlotSpan span) {
   const std::int32_t midUp = max - (max - min) / 2;  // the upper half includes an odd middle
   result.TopLevel = CommonestLevel(levels, first, last, midUp, max, true);
   result.BaseLevel = CommonestLevel(levels, first, last, min, max - midUp + min, false);
-  result.PositiveWidthSamples = PositiveWidth(levels, first, last, max, min);
+  const PulseWidths widths = WidthsOf(slots);
+  result.PositiveWidthSamples = widths.Positive;
+  result.NegativeWidthSamples = widths.Negative;
   const double amplitude = double(result.TopLevel) - result.BaseLevel;
-  constexpr double kRiseFrom = 0.1;
-  constexpr double kRiseTo = 0.9;
+  constexpr double kEdgeLow = 0.1;
+  constexpr double kEdgeHigh = 0.9;
   if (amplitude >= 2 * kMinimumHysteresis) {
-    result.RiseSamples = RiseTime(levels, first, last, result.BaseLevel + kRiseFrom * amplitude,
-                                  result.BaseLevel + kRiseTo * amplitude);
+    const double low = result.BaseLevel + kEdgeLow * amplitude;
+    const double high = result.BaseLevel + kEdgeHigh * amplitude;
+    result.RiseSamples = EdgeTime(slots, low, high);
+    result.FallSamples = EdgeTime(slots, high, low);
   }
   return result;
 }
@@ -307,7 +351,17 @@ PulseValues PulseValuesOf(const PulseMeasurement& m, const MeasurementScale& sca
     if (seconds > 0) values.PositiveWidth = m.PositiveWidthSamples * seconds;
     if (m.PeriodSamples > 0) values.Duty = kPercent * m.PositiveWidthSamples / m.PeriodSamples;
   }
-  if (m.Count > 0 && m.RiseSamples > 0 && seconds > 0) values.RiseTime = m.RiseSamples * seconds;
+  if (m.Count > 0 && m.RiseSamples > 0 && seconds > 0) {
+    values.RiseTime = m.RiseSamples * seconds;
+    values.FastRise = m.RiseSamples < kFewestSamplesPerEdge;
+  }
+  if (m.Count > 0 && m.NegativeWidthSamples > 0 && seconds > 0) {
+    values.NegativeWidth = m.NegativeWidthSamples * seconds;
+  }
+  if (m.Count > 0 && m.FallSamples > 0 && seconds > 0) {
+    values.FallTime = m.FallSamples * seconds;
+    values.FastFall = m.FallSamples < kFewestSamplesPerEdge;
+  }
   return values;
 }
 
@@ -330,6 +384,26 @@ void MeasurementLines(const ChannelMeasurement& m, const MeasurementScale& scale
   AppendTime(lines[1], " Per", timing, v.Period, "s");
   AppendVolts(lines[2], "Min", min, v.Min, step);
   AppendVolts(lines[2], " Avg", mean, v.Mean, step);
+  for (FixedText& line : lines) line.PadTo(kMeasurementColumns);
+}
+
+void PulseMeasurementLines(const PulseMeasurement& pulses, const ChannelMeasurement& measurement,
+                           const MeasurementScale& scale,
+                           FixedText (&lines)[kPulseMeasurementLines]) {
+  const PulseValues p = PulseValuesOf(pulses, scale);
+  const MeasuredValues v = ValuesOf(measurement, scale);
+  const double step = scale.VoltsPerLevel;
+  const bool clipped = v.TopClipped || v.BottomClipped;
+  const char rms = clipped ? '?' : v.FromCentreLine ? '*' : ' ';
+
+  for (FixedText& line : lines) line.Clear();
+  AppendVolts(lines[0], "Rms", rms, p.Rms, step);
+  AppendVolts(lines[0], " Amp", clipped ? '>' : ' ', p.Amplitude, step);
+  AppendTime(lines[1], "+Wd", ' ', p.PositiveWidth, "s");
+  AppendTime(lines[1], " -Wd", ' ', p.NegativeWidth, "s");
+  AppendTime(lines[2], "Ris", p.FastRise ? '<' : ' ', p.RiseTime, "s");
+  AppendTime(lines[2], " Fal", p.FastFall ? '<' : ' ', p.FallTime, "s");
+  AppendTime(lines[3], "Dty", ' ', p.Duty, "%");
   for (FixedText& line : lines) line.PadTo(kMeasurementColumns);
 }
 

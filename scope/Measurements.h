@@ -87,11 +87,19 @@ struct PulseMeasurement {
   /// From a rising crossing of the mid level to the next falling one, averaged over the whole
   /// pulses in the span; 0 for none. Crossings count with the hysteresis of MeasureChannel.
   double PositiveWidthSamples;
+  /// From a falling crossing of the mid level to the next rising one, as the positive width.
+  double NegativeWidthSamples;
   /// From 10 % to 90 % of the way from BaseLevel to TopLevel on each rising edge, averaged; 0
   /// for none.
   double RiseSamples;
+  /// From 90 % to 10 % on each falling edge, averaged; 0 for none.
+  double FallSamples;
   double PeriodSamples;  ///< as MeasureChannel's
 };
+
+/// An edge that took less than this many samples is faster than the samples can tell: its time
+/// is at most the value read.
+constexpr double kFewestSamplesPerEdge = 2.0;
 
 PulseMeasurement MeasurePulses(ChannelSamples channel, SlotSpan span = {});
 
@@ -102,6 +110,10 @@ struct PulseValues {
   double PositiveWidth = MeasuredValues::kNone;  ///< seconds
   double Duty = MeasuredValues::kNone;           ///< the positive width in percent of the period
   double RiseTime = MeasuredValues::kNone;       ///< seconds
+  double NegativeWidth = MeasuredValues::kNone;  ///< seconds
+  double FallTime = MeasuredValues::kNone;       ///< seconds
+  bool FastRise = false;  ///< the rise took under kFewestSamplesPerEdge: at most RiseTime
+  bool FastFall = false;  ///< the fall likewise
 };
 
 PulseValues PulseValuesOf(const PulseMeasurement& measurement, const MeasurementScale& scale);
@@ -118,5 +130,16 @@ constexpr int kMeasurementColumns = 23;  ///< every line is padded to this width
 ///   '~' Frq and Per may be aliased (fewer than kFewestSamplesPerPeriod samples a period).
 void MeasurementLines(const ChannelMeasurement& measurement, const MeasurementScale& scale,
                       FixedText (&lines)[kMeasurementLines]);
+
+constexpr int kPulseMeasurementLines = 4;
+
+/// The further measurements in the same style, "More Measurements" on the screen:
+/// "Rms   1.46V Amp   2.00V" / "+Wd  500us -Wd  500us" / "Ris  40.0us Fal 40.0us" /
+/// "Dty  50.0%", "--" where there is no value. Marks as MeasurementLines': '?' Rms and '>' Amp of
+/// a clipped signal, '*' Rms counted from the centre line, and
+///   '<' Ris or Fal at most this (the edge took fewer than kFewestSamplesPerEdge samples).
+void PulseMeasurementLines(const PulseMeasurement& pulses, const ChannelMeasurement& measurement,
+                           const MeasurementScale& scale,
+                           FixedText (&lines)[kPulseMeasurementLines]);
 
 }  // namespace scope

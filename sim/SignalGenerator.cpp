@@ -37,6 +37,15 @@ double NoiseAt(SimTime t, std::uint64_t seed) {
   return bits * (2.0 / 9007199254740992.0) - 1.0;  // 53 bits onto [-1, 1)
 }
 
+// Gaussian, mean 0 and deviation 1 (Box-Muller from two uniform values of t and the seed).
+double GaussianAt(SimTime t, std::uint64_t seed) {
+  // Apart from the plain noise's values.
+  constexpr std::uint64_t kGaussianSalt = 0x6A09E667F3BCC909ull;
+  const double u1 = (NoiseAt(t, seed ^ kGaussianSalt) + 1.0) / 2.0;  // 0 <= u1 < 1
+  const double u2 = (NoiseAt(t, ~seed ^ kGaussianSalt) + 1.0) / 2.0;
+  return std::sqrt(-2.0 * std::log(1.0 - u1)) * std::cos(2.0 * std::numbers::pi * u2);
+}
+
 // The shape over one period, phase 0 <= p < 1, peak 1. Sine, triangle and square start
 // at phase 0 going up; the sawtooth ramps from -1 to +1.
 double UnitWave(WaveShape shape, double p) {
@@ -84,7 +93,9 @@ double SignalVolts(const SignalShape& signal, SimTime t, std::uint64_t noiseSeed
     const double cycles = signal.FrequencyHz * static_cast<double>(t.count()) / kMicrosPerSecond;
     unit = UnitWave(signal.Shape, cycles - std::floor(cycles));
   }
-  return signal.OffsetV + signal.AmplitudeV * unit;
+  const double volts = signal.OffsetV + signal.AmplitudeV * unit;
+  if (signal.NoiseV > 0) return volts + signal.NoiseV * GaussianAt(t, noiseSeed);
+  return volts;
 }
 
 double SignalMeanVolts(const SignalShape& signal) {

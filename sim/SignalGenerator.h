@@ -18,6 +18,7 @@ struct SignalShape {
   double FrequencyHz;  ///< not used by dc and noise
   double AmplitudeV;   ///< peak; dc is a constant of this many volts
   double OffsetV;      ///< added to every shape
+  double NoiseV = 0;   ///< gaussian noise of this many volts rms added to the shape; 0: none
 };
 
 std::optional<WaveShape> WaveShapeFromName(std::string_view name);

@@ -29,10 +29,13 @@ paced as a real serial line would carry them. It runs until SIGINT or SIGTERM.
   --ch1-amp VOLTS      CH1 amplitude, volts peak, 0 or more (default 1);
                        for dc, the constant voltage
   --ch1-offset VOLTS   CH1 offset added to the signal, volts (default 0)
+  --ch1-noise VOLTS    CH1 gaussian noise added to the signal, volts rms, 0 or
+                       more (default 0); the same on every run
   --ch2 SHAPE          CH2 signal (default square)
   --ch2-freq HZ        CH2 frequency (default 250)
   --ch2-amp VOLTS      CH2 amplitude (default 0.5)
   --ch2-offset VOLTS   CH2 offset (default 0)
+  --ch2-noise VOLTS    CH2 noise (default 0)
   --free-run           ignore the trigger and the pace of the time base: send
                        frames back to back as fast as the line carries them,
                        each the sweep just taken, so each shows a later stretch
@@ -48,6 +51,14 @@ paced as a real serial line would carry them. It runs until SIGINT or SIGTERM.
   --from SECONDS       start at this time from the recording's start
   --csv OUT            with --replay: write the whole recording as CSV to OUT
                        ("-" for standard output) and exit, without a line
+  --sr OUT             with --replay: write the whole recording as a sigrok session
+                       (.sr: both channels in volts) and exit; where the time base
+                       changes, one file per stretch: OUT-1.sr, OUT-2.sr, ... (the
+                       files are listed on standard output)
+  --wav OUT            with --replay: write the whole recording as a 16-bit stereo
+                       WAV file (CH1 left, CH2 right, a level is 256 in the samples,
+                       the volts per level in its comment) and exit; split as --sr
+                       where the time base or a channel's range or gain changes
   --info FILE          print a recording's header, number of frames, span and
                        marks, and exit
   --log FILE           write one line per accepted control frame to FILE ("-" for
@@ -56,9 +67,9 @@ paced as a real serial line would carry them. It runs until SIGINT or SIGTERM.
   -h, --help           show this help and exit
   --version            show the version and the licence and exit
 
-Exit status: 0 when stopped by SIGINT or SIGTERM or after --help, --version, --info or
---csv, 1 when the device, the log or a recording cannot be opened or read (or the CSV
-written), 2 for a bad command line.
+Exit status: 0 when stopped by SIGINT or SIGTERM or after --help, --version, --info,
+--csv, --sr or --wav, 1 when the device, the log or a recording cannot be opened or read
+(or the CSV, session or WAV written), 2 for a bad command line.
 )";
 
 std::optional<double> ParseNumber(std::string_view text) {
@@ -87,6 +98,11 @@ std::string ApplyOption(SimOptions& options, std::string_view name, std::string_
     (name == "--replay" ? options.ReplayPath
      : name == "--csv"  ? options.CsvPath
                         : options.InfoPath) = value;
+    return {};
+  }
+  if (name == "--sr" || name == "--wav") {
+    if (value.empty() || value == "-") return std::string(name) + " needs a file name";
+    (name == "--sr" ? options.SrPath : options.WavPath) = value;
     return {};
   }
   if (name == "--speed" || name == "--from") {
@@ -123,13 +139,17 @@ std::string ApplyOption(SimOptions& options, std::string_view name, std::string_
     const bool freq = name == prefix + "-freq";
     const bool amp = name == prefix + "-amp";
     const bool offset = name == prefix + "-offset";
-    if (!freq && !amp && !offset) continue;
+    const bool noise = name == prefix + "-noise";
+    if (!freq && !amp && !offset && !noise) continue;
     const auto number = ParseNumber(value);
     if (!number) return std::string(name) + " needs a number, not " + cli::Quoted(value);
-    if ((freq || amp) && *number < 0) {
+    if ((freq || amp || noise) && *number < 0) {
       return std::string(name) + " must not be negative, not " + cli::Quoted(value);
     }
-    (freq ? signal.FrequencyHz : amp ? signal.AmplitudeV : signal.OffsetV) = *number;
+    (freq     ? signal.FrequencyHz
+     : amp    ? signal.AmplitudeV
+     : offset ? signal.OffsetV
+              : signal.NoiseV) = *number;
     return {};
   }
   return "unknown option " + cli::Quoted(name);
@@ -137,9 +157,10 @@ std::string ApplyOption(SimOptions& options, std::string_view name, std::string_
 
 bool TakesValue(std::string_view name) {
   for (std::string_view known :
-       {"--device", "--baud", "--log", "--replay", "--speed", "--from", "--csv", "--info", "--ch1",
-        "--ch1-freq", "--ch1-amp", "--ch1-offset", "--ch2", "--ch2-freq", "--ch2-amp",
-        "--ch2-offset"}) {
+       {"--device",   "--baud",     "--log",        "--replay",     "--speed",
+        "--from",     "--csv",      "--sr",         "--wav",        "--info",
+        "--ch1",      "--ch1-freq", "--ch1-amp",    "--ch1-offset", "--ch2",
+        "--ch2-freq", "--ch2-amp",  "--ch2-offset", "--ch1-noise",  "--ch2-noise"}) {
     if (name == known) return true;
   }
   return false;
@@ -169,6 +190,11 @@ ParsedOptions ParseSimOptions(std::span<const std::string_view> args) {
       !options.CsvPath.empty() || options.Loop || options.Speed != 1.0 || options.FromSeconds != 0;
   if (replayOnly && options.ReplayPath.empty()) {
     parsed.Error = "--csv, --speed, --loop and --from go with --replay";
+  } else if ((!options.SrPath.empty() || !options.WavPath.empty()) && options.ReplayPath.empty()) {
+    parsed.Error = "--sr and --wav go with --replay";
+  } else if ((!options.CsvPath.empty()) + (!options.SrPath.empty()) + (!options.WavPath.empty()) >
+             1) {
+    parsed.Error = "--csv, --sr and --wav do not go together: one export at a time";
   } else if (!options.InfoPath.empty() && !options.ReplayPath.empty()) {
     parsed.Error = "--info and --replay do not go together";
   }

@@ -26,6 +26,8 @@ struct SimOptions {
   bool Loop = false;         ///< the replay starts again after its last frame
   double FromSeconds = 0.0;  ///< the replay skips frames before this, from the recording's start
   std::string CsvPath;       ///< with ReplayPath: write the recording as CSV here ("-": output)
+  std::string SrPath;        ///< with ReplayPath: write the recording as a session file (.sr)
+  std::string WavPath;       ///< with ReplayPath: write the recording as a WAV file
   std::string InfoPath;      ///< print what this recording holds
   bool Help = false;
   bool Version = false;

@@ -50,6 +50,14 @@ OpenCause CauseOf(PortFailure failure) {
   return OpenCause::Unknown;
 }
 
+/// Whether two panels take frames alike: the magnifier and Hold are the screen's, not the frame's.
+bool SameScales(scope::ScopePanel a, scope::ScopePanel b) {
+  a.Magnify = b.Magnify = false;
+  a.MagnifyStart = b.MagnifyStart = 0;
+  a.Hold = b.Hold = false;
+  return a == b;
+}
+
 }  // namespace
 
 struct ScopeInstrument::TappedPort {
@@ -86,6 +94,7 @@ void ScopeInstrument::Tick() {
 }
 
 void ScopeInstrument::Poll() {
+  if (playing_) return;  // no line while a recording plays: its frames come by TakePlayedFrame
   PumpReceive();
   if (countdowns_.SendCountdownMs == 0) {
     countdowns_.SendCountdownMs = kSendPeriodMs;
@@ -97,6 +106,7 @@ void ScopeInstrument::Poll() {
     // What the screen no longer shows, no reading tells either; the count of records goes on.
     record_.ByteCount = 0;
     record_.Count[0] = record_.Count[1] = 0;
+    analysis_.Restart();
     emit SignalLost();
   }
 }
@@ -107,15 +117,60 @@ void ScopeInstrument::PumpReceive() {
   const std::uint64_t before = bytesRead_;
   const PumpResult seen = PumpStream(source, samples_, panel_.Hold, receive_);
   if (bytesRead_ != before) quietSinceTick_ = countdowns_.LastTick;
+  TakePumped(seen);
+}
+
+void ScopeInstrument::TakePumped(const PumpResult& seen) {
   if (seen.SawFrameStart) countdowns_.TrigLampMs = kTrigLampReloadMs;
   if (seen.SawSample) countdowns_.NoSignalMs = kNoSignalReloadMs;
   if (seen.FrameEnded) {
     if (receive_.HoldLatched == 0 && frame_.Started()) {
       TakeRecord();
+      analysis_.Take(record_);
       emit RecordTaken();
     }
     emit FrameCompleted();
   }
+}
+
+/// A played frame's bytes as the line would have brought them: start code, samples, end code.
+struct ScopeInstrument::PlayedBytes {
+  ScopeInstrument& Instrument;
+  const std::uint8_t* Samples;
+  std::size_t Count;
+  std::size_t At = 0;
+  int ReadByte() {
+    if (At > Count + 1) return -1;
+    const std::size_t i = At++;
+    const int byte = i == 0 ? serial::kFrameStart : i <= Count ? Samples[i - 1] : serial::kFrameEnd;
+    Instrument.frame_.Take(byte);
+    return byte;
+  }
+};
+
+void ScopeInstrument::TakePlayedFrame(const std::uint8_t* samples, std::size_t count,
+                                      const wire::ControlFrame& control,
+                                      const scope::ScopePanel& panel) {
+  // The frame is taken under the recorded control frame, not under one this instrument sent.
+  frameStartControl_ = {};
+  frameStartControl_.Frame = control;
+  frameStartControl_.Panel = panel;
+  // Counts as taken after every control frame so far: a remote wait takes it as a new frame.
+  frameStartControl_.Ordinal = controlFramesSent_ + 1;
+  PlayedBytes source{*this, samples, count};
+  TakePumped(PumpStream(source, samples_, panel_.Hold, receive_));
+}
+
+void ScopeInstrument::SetPlaying(bool playing) {
+  if (playing == playing_) return;
+  playing_ = playing;
+  if (playing) {
+    port_.Close();
+    frame_.Reset();
+    receive_.RxIndex = 0;
+  }
+  reconnect_.SetEnabled(reconnectWanted_ && !playing_);
+  ReportLineState();
 }
 
 void ScopeInstrument::FrameStarted() {
@@ -158,7 +213,11 @@ void ScopeInstrument::LineOpened() {
 
 void ScopeInstrument::SetPanel(const scope::ScopePanel& panel) {
   if (panel == panel_) return;
+  const bool released = panel_.Hold && !panel.Hold;
+  const bool scalesChanged = !SameScales(panel, panel_);
   panel_ = panel;
+  if (released || scalesChanged) analysis_.Restart();
+  analysis_.SetMagnifier(panel.Magnify, panel.MagnifyStart);
   emit PanelChanged();
 }
 
@@ -204,7 +263,8 @@ bool ScopeInstrument::OpenPort(const std::string& name, const std::string& baudT
 }
 
 void ScopeInstrument::SetReconnect(bool on) {
-  reconnect_.SetEnabled(on);
+  reconnectWanted_ = on;
+  reconnect_.SetEnabled(on && !playing_);
 }
 
 LineStatus ScopeInstrument::Line() const {

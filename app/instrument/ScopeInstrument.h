@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/AnalysisChain.h"
 #include "app/instrument/AutoReconnect.h"
 #include "app/instrument/MonotonicTickClock.h"
 #include "app/instrument/ReceivedFrame.h"
@@ -59,6 +60,15 @@ class ScopeInstrument : public QObject {
   /// Writes the panel as one control frame, with the reset request if one is pending.
   void SendControlFrame();
 
+  /// A frame of a recording being played: taken into the store and made the record as a frame
+  /// of the line is, under the recorded control frame and its panel; the same signals follow.
+  void TakePlayedFrame(const std::uint8_t* samples, std::size_t count,
+                       const wire::ControlFrame& control, const scope::ScopePanel& panel);
+  /// While a recording plays, the port is closed and stays so (no reconnection), and the cycle
+  /// neither receives, sends nor clears the screen for a lack of signal.
+  void SetPlaying(bool playing);
+  bool Playing() const { return playing_; }
+
   /// "Res.": the next control frame carries the reset request, once.
   void RequestReset();
   bool ResetPending() const { return resetPending_; }
@@ -87,6 +97,11 @@ class ScopeInstrument : public QObject {
   /// The last whole frame taken into the store (received from its start, not kept off by Hold),
   /// with the panel it was taken under; every reading but the screen's own trace uses it.
   const scope::AcquisitionRecord& LastRecord() const { return record_; }
+  /// The screen's analysis of the records: it takes each record before RecordTaken and is
+  /// restarted on a panel change, on Hold released and on a signal loss. Its Reading() is the
+  /// record the readings use.
+  analysis::AnalysisChain& Analysis() { return analysis_; }
+  const analysis::AnalysisChain& Analysis() const { return analysis_; }
   /// The scales the readings of the record use: those it was taken under, with the screen's
   /// magnifier and Hold as they are now; the panel's own before the first record.
   scope::ScopePanel ReadingPanel() const;
@@ -119,6 +134,8 @@ class ScopeInstrument : public QObject {
  private:
   /// The port as the decoder reads it, every byte counted and handed to the received frame.
   struct TappedPort;
+  /// A played frame as a byte source for the decoder.
+  struct PlayedBytes;
 
   /// A control frame handed to the line, and how far the line's input had come by then.
   struct SentControl {
@@ -136,6 +153,9 @@ class ScopeInstrument : public QObject {
   void FrameStarted();
   /// A frame end was read: keeps the frame as the record unless it is no whole frame.
   void TakeRecord();
+  /// What a pump of the decoder saw: the lamp, the signal's countdown, and at a frame end the
+  /// record and the signals.
+  void TakePumped(const serial::PumpResult& seen);
   /// The line was (re)opened: no frame is under way and its silence starts now.
   void LineOpened();
 
@@ -151,10 +171,13 @@ class ScopeInstrument : public QObject {
   std::uint64_t bytesRead_ = 0;                                ///< input bytes read since start
   SentControl frameStartControl_{};  ///< for the frame under way; Ordinal 0: none had been sent
   scope::AcquisitionRecord record_{};
+  analysis::AnalysisChain analysis_;
   scope::SampleStore samples_{};
   CycleCountdowns countdowns_{};
   bool resetPending_ = false;
   AutoReconnect reconnect_;
+  bool reconnectWanted_ = false;  ///< the menu's tick; held off while a recording plays
+  bool playing_ = false;
   scope::LineState reportedState_ = scope::LineState::NotOpen;
   scope::OpenCause reportedCause_ = scope::OpenCause::Unknown;
   std::uint32_t quietSinceTick_ = 0;  ///< the tick of the line's last byte or of its opening

@@ -28,6 +28,9 @@ namespace {
 struct RemoteServer::Client {
   Client(QTcpSocket* s, ::remote::RemotePanel& panel, const std::string& identity)
       : socket(s), session(panel, identity) {}
+  Client(QTcpSocket* s, ::remote::RemotePanel& panel, ::remote::RemoteAnalysis& analysis,
+         const std::string& identity)
+      : socket(s), session(panel, analysis, identity) {}
   QTcpSocket* socket;  ///< owned by the server object until Drop
   ::remote::ClientSession session;
   QTimer waitTimer;
@@ -43,6 +46,12 @@ struct RemoteServer::Client {
 RemoteServer::RemoteServer(::remote::RemotePanel& panel, std::string identity, QObject* parent)
     : QObject(parent), panel_(panel), identity_(std::move(identity)), owner_(geteuid()) {
   connect(&server_, &QTcpServer::newConnection, this, &RemoteServer::Accept);
+}
+
+RemoteServer::RemoteServer(::remote::RemotePanel& panel, ::remote::RemoteAnalysis& analysis,
+                           std::string identity, QObject* parent)
+    : RemoteServer(panel, std::move(identity), parent) {
+  analysis_ = &analysis;
 }
 
 RemoteServer::~RemoteServer() {
@@ -82,7 +91,9 @@ void RemoteServer::Accept() {
       continue;
     }
     socket->setReadBufferSize(kReadAheadBytes);
-    auto client = std::make_unique<Client>(socket, panel_, identity_);
+    auto client = analysis_ != nullptr
+                      ? std::make_unique<Client>(socket, panel_, *analysis_, identity_)
+                      : std::make_unique<Client>(socket, panel_, identity_);
     Client* raw = client.get();
     raw->waitTimer.setSingleShot(true);
     raw->waitTimer.setInterval(kWaitTimeout);

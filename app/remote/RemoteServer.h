@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "remote/ClientSession.h"
+#include "remote/RemoteAnalysis.h"
 #include "remote/RemotePanel.h"
 
 class QTcpSocket;
@@ -46,6 +47,9 @@ class RemoteServer : public QObject {
 
   /// The panel must outlive the server; identity is the reply to *IDN?.
   RemoteServer(::remote::RemotePanel& panel, std::string identity, QObject* parent = nullptr);
+  /// With the screen's analysis functions beside the panel; both must outlive the server.
+  RemoteServer(::remote::RemotePanel& panel, ::remote::RemoteAnalysis& analysis,
+               std::string identity, QObject* parent = nullptr);
   ~RemoteServer() override;
 
   /// Starts listening; empty when it does, else why not ("address in use").
@@ -76,6 +80,7 @@ class RemoteServer : public QObject {
   void Drop(Client& client);
 
   ::remote::RemotePanel& panel_;
+  ::remote::RemoteAnalysis* analysis_ = nullptr;  ///< null: the analysis commands fail
   std::string identity_;
   QTcpServer server_;
   bool ownerOnly_ = true;

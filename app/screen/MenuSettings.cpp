@@ -32,6 +32,16 @@ constexpr char kPictureFolder[] = "Picture_Folder";
 constexpr char kSamplesFolder[] = "Samples_Folder";
 constexpr char kRecordingFolder[] = "Recording_Folder";
 constexpr char kRemoteControl[] = "Remote_Control";
+// The "Analysis" submenu's options.
+constexpr char kAnalysisAveraging[] = "AnalysisAveraging";
+constexpr char kAnalysisAverageCount[] = "AnalysisAverageCount";
+constexpr char kAnalysisStatistics[] = "AnalysisStatistics";
+constexpr char kAnalysisMoreMeasurements[] = "AnalysisMoreMeasurements";
+constexpr char kAnalysisFftChannel[] = "AnalysisFftChannel";  ///< 0: none, 1: CH1, 2: CH2
+constexpr char kAnalysisXy[] = "AnalysisXy";
+constexpr char kAnalysisMathShown[] = "AnalysisMathShown";
+constexpr char kAnalysisMath[] = "AnalysisMath";  ///< 0: add, 1: subtract, 2: multiply
+constexpr char kAnalysisReference[2][20] = {"AnalysisReference1", "AnalysisReference2"};
 /// No value a user could write: tells a missing key from an empty one.
 constexpr char kAbsent[] = "\x01";
 
@@ -50,6 +60,47 @@ void WriteIntegerKey(SettingsStore& store, std::string_view key, std::int32_t va
 
 void WriteStringKey(SettingsStore& store, std::string_view key, const std::string& value) {
   if (!value.empty() || InFile(store, key)) store.WriteString(kSection, key, value);
+}
+
+/// A value out of its range comes back as the default.
+void ReadAnalysisOptions(const SettingsStore& store, analysis::AnalysisOptions& options) {
+  const analysis::AnalysisOptions defaults;
+  options.Averaging = store.ReadBool(kSection, kAnalysisAveraging, false);
+  const std::int32_t count =
+      store.ReadInteger(kSection, kAnalysisAverageCount, defaults.AverageCount);
+  if (count >= analysis::kFewestAveraged && count <= analysis::kMostAveraged) {
+    options.AverageCount = count;
+  }
+  options.Statistics = store.ReadBool(kSection, kAnalysisStatistics, false);
+  options.MoreMeasurements = store.ReadBool(kSection, kAnalysisMoreMeasurements, false);
+  const std::int32_t fft = store.ReadInteger(kSection, kAnalysisFftChannel, 0);
+  if (fft == 1 || fft == 2) options.FftChannel = fft - 1;
+  options.Xy = store.ReadBool(kSection, kAnalysisXy, false);
+  options.MathShown = store.ReadBool(kSection, kAnalysisMathShown, false);
+  const std::int32_t math =
+      store.ReadInteger(kSection, kAnalysisMath, static_cast<std::int32_t>(defaults.Math));
+  if (math >= 0 && math <= static_cast<std::int32_t>(analysis::MathOperation::Multiply)) {
+    options.Math = static_cast<analysis::MathOperation>(math);
+  }
+  for (int ch = 0; ch < 2; ++ch) {
+    options.ReferenceShown[ch] = store.ReadBool(kSection, kAnalysisReference[ch], false);
+  }
+}
+
+void WriteAnalysisOptions(SettingsStore& store, const analysis::AnalysisOptions& options) {
+  const analysis::AnalysisOptions defaults;
+  WriteBoolKey(store, kAnalysisAveraging, options.Averaging);
+  WriteIntegerKey(store, kAnalysisAverageCount, options.AverageCount, defaults.AverageCount);
+  WriteBoolKey(store, kAnalysisStatistics, options.Statistics);
+  WriteBoolKey(store, kAnalysisMoreMeasurements, options.MoreMeasurements);
+  WriteIntegerKey(store, kAnalysisFftChannel, options.FftChannel + 1, defaults.FftChannel + 1);
+  WriteBoolKey(store, kAnalysisXy, options.Xy);
+  WriteBoolKey(store, kAnalysisMathShown, options.MathShown);
+  WriteIntegerKey(store, kAnalysisMath, static_cast<std::int32_t>(options.Math),
+                  static_cast<std::int32_t>(defaults.Math));
+  for (int ch = 0; ch < 2; ++ch) {
+    WriteBoolKey(store, kAnalysisReference[ch], options.ReferenceShown[ch]);
+  }
 }
 
 }  // namespace
@@ -76,6 +127,7 @@ MenuSettings ReadMenuSettings(const SettingsStore& store) {
   settings.SamplesFolder = store.ReadString(kSection, kSamplesFolder, "");
   settings.RecordingFolder = store.ReadString(kSection, kRecordingFolder, "");
   settings.RemoteControl = store.ReadBool(kSection, kRemoteControl, false);
+  ReadAnalysisOptions(store, settings.Analysis);
   return settings;
 }
 
@@ -95,6 +147,7 @@ void WriteMenuSettings(SettingsStore& store, const MenuSettings& settings) {
   WriteStringKey(store, kSamplesFolder, settings.SamplesFolder);
   WriteStringKey(store, kRecordingFolder, settings.RecordingFolder);
   WriteBoolKey(store, kRemoteControl, settings.RemoteControl);
+  WriteAnalysisOptions(store, settings.Analysis);
 }
 
 }  // namespace app::screen

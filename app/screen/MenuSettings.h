@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/AnalysisOptions.h"
 #include "scope/CursorRenderer.h"
 #include "scope/Cursors.h"
 
@@ -29,6 +30,7 @@ struct MenuSettings {
   std::string SamplesFolder;
   std::string RecordingFolder;
   bool RemoteControl = false;  ///< "Remote Control": take remote commands on the default port
+  analysis::AnalysisOptions Analysis;  ///< the "Analysis" submenu's ticks, as keys "Analysis..."
 };
 
 MenuSettings ReadMenuSettings(const settings::SettingsStore& store);

@@ -5,15 +5,18 @@
 #include <QActionGroup>
 #include <QBuffer>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QShortcut>
 #include <QSignalBlocker>
 
 #include "app/instrument/ScopeInstrument.h"
 #include "app/platform/ExceptionDisplay.h"
+#include "app/platform/PlatformHooks.h"
 #include "app/screen/ExportFile.h"
 #include "app/screen/MenuHooks.h"
 #include "app/screen/ScreenImage.h"
+#include "record/RecordingExport.h"
 #include "scope/SamplesCsv.h"
 
 using app::instrument::ScopeInstrument;
@@ -30,8 +33,14 @@ namespace {
 const QString kSavePicture = QStringLiteral("Save Picture\u2026");
 const QString kCopyPicture = QStringLiteral("Copy Picture");
 const QString kSaveSamples = QStringLiteral("Save Samples\u2026");
+/// CSV first, the dialog's choice unless another type is picked.
+const QString kSamplesFilter =
+    QStringLiteral("CSV files (*.csv);;sigrok sessions (*.sr);;WAV files, 16-bit stereo (*.wav)");
 const QString kStartRecording = QStringLiteral("Start Recording\u2026");
 const QString kStopRecording = QStringLiteral("Stop Recording");
+const QString kOpenRecording = QStringLiteral("Open Recording\u2026");
+const QString kStopPlaying = QStringLiteral("Stop Playing");
+const QString kExportFrames = QStringLiteral("Export Frames\u2026");
 const QString kReconnect = QStringLiteral("Reconnect Automatically");
 const QString kReadouts = QStringLiteral("Readouts");
 const QString kMeasurements = QStringLiteral("Measurements");
@@ -69,6 +78,15 @@ ScreenMenu::ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& in
     startRecording_->setEnabled(!recording);
     stopRecording_->setEnabled(recording);
   });
+  openRecording_ = AddItem(kOpenRecording, &ScreenMenu::OpenRecording);
+  stopPlaying_ = AddItem(kStopPlaying, &ScreenMenu::StopPlaying);
+  stopPlaying_->setEnabled(false);
+  exportFrames_ = AddItem(kExportFrames, &ScreenMenu::ExportFrames);
+  exportFrames_->setEnabled(false);
+  AskOpenFileName = [&window](const QString& caption, const QString& folder,
+                              const QString& filter) {
+    return QFileDialog::getOpenFileName(&window, caption, folder, filter);
+  };
   menu_.addSeparator();
   reconnectTick_ = AddTick(kReconnect, &ScreenMenu::SetReconnect);
   menu_.addSeparator();
@@ -84,6 +102,11 @@ ScreenMenu::ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& in
             [this, channel] { RunGuarded([&] { SetCursorChannel(channel); }); });
   }
   cursorChannel_[0]->setChecked(true);
+  menu_.addSeparator();
+  const auto redrawAnalysis = [this] {
+    if (redraw_.ScreenReady()) overlay_.Redraw();
+  };
+  analysis_ = new AnalysisMenu(menu_, instrument, settings_, redrawAnalysis, this);
   menu_.addSeparator();
   remoteTick_ = AddTick(kRemoteControl, &ScreenMenu::SetRemoteControl);
   connect(&cursors_, &ScreenCursors::Moved, this,
@@ -135,6 +158,7 @@ void ScreenMenu::Apply(const MenuSettings& settings) {
   cursors_.SetChannel(settings.CursorChannel);
   cursors_.SetColor(settings.CursorColor);
   cursors_.SetShown(settings.Cursors);
+  analysis_->Apply(settings.Analysis);
 }
 
 void ScreenMenu::Open(const QPoint& globalPosition) {
@@ -184,13 +208,29 @@ void ScreenMenu::CopyPicture() {
 }
 
 void ScreenMenu::SaveSamples() {
-  const std::string csv = SamplesCsv(instrument_.LastRecord(), instrument_.ReadingPanel());
+  // The frame as it was when the item was chosen: the screen goes on while the dialog is open.
+  const scope::AcquisitionRecord frame = instrument_.Analysis().Reading();
+  const scope::ScopePanel panel = instrument_.ReadingPanel();
+  const std::string csv = SamplesCsv(frame, panel);
   const QString path =
       Menu().AskSaveFileName(SaveCaption(kSaveSamples),
                              StartPath(settings_.SamplesFolder, Menu().DocumentsFolder(), "csv"),
-                             QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
+                             kSamplesFilter, QStringLiteral("csv"));
   if (path.isEmpty()) return;
-  if (WriteExportFile(path, csv)) settings_.SamplesFolder = FolderOf(path).toStdString();
+  // The file type picked in the dialog sets the name's suffix, and the suffix the format.
+  const record::ExportFormat format = record::ExportFormatOfName(path.toStdString());
+  if (format == record::ExportFormat::Csv) {
+    if (WriteExportFile(path, csv)) settings_.SamplesFolder = FolderOf(path).toStdString();
+    return;
+  }
+  std::string why;
+  if (record::ExportLastFrame(frame, panel, path.toStdString(), format, why)) {
+    settings_.SamplesFolder = FolderOf(path).toStdString();
+    return;
+  }
+  app::platform::Platform().Beep();
+  app::platform::Platform().ShowMessage(
+      QStringLiteral("The file could not be written:\n%1").arg(QString::fromStdString(why)));
 }
 
 void ScreenMenu::StartRecording() {
@@ -204,6 +244,30 @@ void ScreenMenu::StartRecording() {
 
 void ScreenMenu::StopRecording() {
   recorder_.Stop();
+}
+
+void ScreenMenu::OpenRecording() {
+  QString folder = QString::fromStdString(settings_.RecordingFolder);
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = Menu().DocumentsFolder();
+  const QString path = AskOpenFileName(SaveCaption(kOpenRecording), folder,
+                                       QStringLiteral("KARU recordings (*.krec);;All files (*)"));
+  if (path.isEmpty()) return;
+  emit PlayRequested(path);
+  if (playing_) settings_.RecordingFolder = FolderOf(path).toStdString();
+}
+
+void ScreenMenu::StopPlaying() {
+  emit StopPlayingRequested();
+}
+
+void ScreenMenu::ExportFrames() {
+  emit ExportFramesRequested();
+}
+
+void ScreenMenu::SetPlaying(bool playing) {
+  playing_ = playing;
+  stopPlaying_->setEnabled(playing);
+  exportFrames_->setEnabled(playing);
 }
 
 void ScreenMenu::SetReconnect(bool on) {

@@ -6,7 +6,10 @@
 
 #include <QMenu>
 #include <QObject>
+#include <cstdint>
+#include <functional>
 
+#include "app/screen/AnalysisMenu.h"
 #include "app/screen/MenuSettings.h"
 #include "app/screen/ScreenCursors.h"
 #include "app/screen/ScreenOverlay.h"
@@ -49,6 +52,14 @@ class ScreenMenu : public QObject {
   /// "Start Recording…": a save dialog, then the recording into the file chosen.
   void StartRecording();
   void StopRecording();
+  /// "Open Recording…": an open dialog in the recording folder last used, then PlayRequested.
+  void OpenRecording();
+  /// "Stop Playing": StopPlayingRequested.
+  void StopPlaying();
+  /// "Export Frames…": ExportFramesRequested (the window asks where, and exports).
+  void ExportFrames();
+  /// The window tells whether a recording plays: "Stop Playing" is offered, the strip drawn.
+  void SetPlaying(bool playing);
   void SetReconnect(bool on);
   void SetReadouts(bool on);
   void SetMeasurements(bool on);
@@ -70,24 +81,42 @@ class ScreenMenu : public QObject {
     cursors_.SetTriggerLevelControl(&control);
   }
   ScreenCursors& Cursors() { return cursors_; }
+  /// The "Analysis" submenu, whose options the remote control sets too.
+  AnalysisMenu& Analysis() { return *analysis_; }
   ScreenRecorder& Recorder() { return recorder_; }
+  /// The open dialog of "Open Recording…" (caption, folder, filter): the path, empty on Cancel;
+  /// tests answer it.
+  std::function<QString(const QString& caption, const QString& folder, const QString& filter)>
+      AskOpenFileName;
+  /// Draws the playing strip over the rest (the screen, whether the readouts' top strip shows,
+  /// the screen's ink); set by the window.
+  std::function<void(ScreenImage* image, bool belowTopStrip, std::uint32_t screen)> DrawPlayback;
 
   /// Draws what is ticked over the picture just drawn: the cursors, the readouts and
   /// measurements over them, and the trigger level while its mark is dragged.
+  /// Every drawer here draws all it shows at every call. One whose texts change less often than
+  /// the screen keeps its drawing in a scope::OverlayLayer: it makes the layer again when what it
+  /// shows (its texts, places and inks, compared by value) differs from what the layer holds, and
+  /// paints the layer otherwise; it draws straight when the layer is not Made().
   void DrawOverlay(ScreenImage* image, bool traces, const ScreenInks& inks) {
     cursors_.DrawUnder(image, traces, inks);
     overlay_.Draw(image, traces, inks);
     cursors_.DrawOver(image, inks);
     recorder_.Draw(image, traces, overlay_.Readouts(), inks.Screen);
+    if (DrawPlayback) DrawPlayback(image, overlay_.Readouts(), inks.Screen);
   }
   /// Whether anything is ticked that draws over the screen.
   bool DrawsOverlay() const {
     return overlay_.Readouts() || overlay_.Measurements() || cursors_.Draws() ||
-           overlay_.RemoteClients() > 0;
+           overlay_.RemoteClients() > 0 || playing_;
   }
 
  signals:
   void RemoteControlChanged(bool on);
+  /// A recording was chosen to play.
+  void PlayRequested(const QString& path);
+  void StopPlayingRequested();
+  void ExportFramesRequested();
 
  private:
   QAction* AddItem(const QString& text, void (ScreenMenu::*handler)());
@@ -105,11 +134,16 @@ class ScreenMenu : public QObject {
   QMenu menu_;  ///< a window of its own, not one of the panel's controls
   QAction* startRecording_;
   QAction* stopRecording_;
+  QAction* openRecording_;
+  QAction* stopPlaying_;
+  QAction* exportFrames_;
+  bool playing_ = false;
   QAction* reconnectTick_;
   QAction* readoutsTick_;
   QAction* measurementsTick_;
   QAction* cursorsTick_;
   QAction* cursorChannel_[2];
+  AnalysisMenu* analysis_;
   QAction* remoteTick_;
   bool remoteFromCommandLine_ = false;  ///< --remote serves, as far as the tick is concerned
   bool remoteTakenOff_ = false;         ///< the tick was taken off in this run

@@ -4,11 +4,13 @@
 # pseudo-terminal, started with --remote, and the client script given. Afterwards karu must close
 # on SIGTERM with 0, and the settings file it saved then must hold every line the client wrote
 # into $KARU_SCRATCH/expected-ini.
-# Usage: remote_under_x11.sh path/to/karu path/to/karu-sim path/to/client.py
+# Usage: remote_under_x11.sh path/to/karu path/to/karu-sim path/to/client.py [karu-sim options]
 set -euo pipefail
 karu=$1
 simulator=$2
 client=$3
+shift 3
+simulator_options=("$@")
 baud=57600
 # Debian's Python, which the packages python3-pyvisa and python3-pyvisa-py install into.
 python=${KARU_PYTHON:-/usr/bin/python3}
@@ -27,7 +29,7 @@ ended() {
 start_xvfb
 export QT_QPA_PLATFORM=xcb
 
-"$simulator" --baud "$baud" >"$work/sim-out.log" 2>"$work/sim-err.log" &
+"$simulator" --baud "$baud" "${simulator_options[@]}" >"$work/sim-out.log" 2>"$work/sim-err.log" &
 pids+=($!)
 wait_for test -s "$work/sim-out.log" || fail "karu-sim did not tell its port"
 port=$(head -n1 "$work/sim-out.log")

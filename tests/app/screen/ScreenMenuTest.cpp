@@ -182,11 +182,15 @@ TEST_F(ScreenMenuTest, ARightClickOnTheScreenOpensTheMenuWithItsItems) {
   for (QAction* action : Popup().actions()) {
     if (!action->isSeparator()) texts << action->text();
   }
-  EXPECT_EQ(texts, (QStringList{kSavePicture, kCopyPicture, kSaveSamples, kStartRecording,
-                                kStopRecording, kReconnect, kReadouts, kMeasurements, kCursors,
-                                kCursorsOnCh1, kCursorsOnCh2, kRemoteControl}));
+  EXPECT_EQ(texts,
+            (QStringList{kSavePicture, kCopyPicture, kSaveSamples, kStartRecording, kStopRecording,
+                         QStringLiteral("Open Recording\u2026"), QStringLiteral("Stop Playing"),
+                         QStringLiteral("Export Frames\u2026"), kReconnect, kReadouts,
+                         kMeasurements, kCursors, kCursorsOnCh1, kCursorsOnCh2,
+                         QStringLiteral("Analysis"), kRemoteControl}));
   EXPECT_TRUE(Item(kStartRecording)->isEnabled());
   EXPECT_FALSE(Item(kStopRecording)->isEnabled());
+  EXPECT_FALSE(Item(QStringLiteral("Stop Playing"))->isEnabled());
   for (const QString& tick : {kReconnect, kReadouts, kMeasurements, kCursors, kRemoteControl}) {
     EXPECT_TRUE(Item(tick)->isCheckable());
     EXPECT_FALSE(Item(tick)->isChecked());
@@ -340,7 +344,8 @@ TEST_F(ScreenMenuTest, SavedSamplesOfAKnownFrameMatchTheGoldenFileOnTheScalesItW
   EXPECT_EQ(ReadFile(folder / "frame.csv"), ReadFile(golden));
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "Save Samples|" + PathIn("Documents/karu-20261216-083809.csv") +
-                          "|CSV files (*.csv)|csv");
+                          "|CSV files (*.csv);;sigrok sessions (*.sr);;WAV files, 16-bit stereo "
+                          "(*.wav)|csv");
   EXPECT_TRUE(shown.empty());
 }
 

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// :REFerence<n>:SAVE and :REFerence<n>:DISPlay against analysis functions that remember them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "remote/CommandProcessor.h"
+#include "remote/ScpiParser.h"
+#include "tests/remote/FakeRemoteAnalysis.h"
+#include "tests/remote/FakeRemotePanel.h"
+
+using remote::CommandProcessor;
+using remote::ErrorQueue;
+
+namespace {
+
+class ReferenceAnalysis : public FakeRemoteAnalysis {
+ public:
+  std::string SaveReference(int reference, int channel) override {
+    saved.push_back({reference, channel});
+    return failure;
+  }
+  struct Saved {
+    int reference, channel;
+    bool operator==(const Saved&) const = default;
+  };
+  std::vector<Saved> saved;
+  std::string failure;
+};
+
+class ReferenceCommandsTest : public testing::Test {
+ protected:
+  std::string Run(const std::string& line) {
+    const auto parsed = remote::ParseLine(line);
+    EXPECT_EQ(parsed.Error, 0) << line;
+    processor.StartLine();
+    std::string replies;
+    for (const auto& command : parsed.Commands) {
+      const auto result = processor.Run(command);
+      if (!result.HasReply) continue;
+      if (!replies.empty()) replies += ';';
+      replies += result.Reply;
+    }
+    return replies;
+  }
+
+  FakeRemotePanel panel;
+  ReferenceAnalysis analysis;
+  ErrorQueue errors;
+  CommandProcessor processor{panel, analysis, errors, "KARU"};
+};
+
+TEST_F(ReferenceCommandsTest, SaveKeepsTheNamedChannelAsTheNumberedReference) {
+  Run(":REF1:SAVE CH2;:REFerence2:SAVE CHAN1;:REF2:SAVE 2");
+  const std::vector<ReferenceAnalysis::Saved> expected{{0, 1}, {1, 0}, {1, 1}};
+  EXPECT_EQ(analysis.saved, expected);
+  EXPECT_EQ(errors.Count(), 0);
+
+  analysis.failure = "no whole frame has been taken";
+  Run(":REF1:SAVE CH1");
+  EXPECT_EQ(Run("SYST:ERR?"), "-200,\"Execution error;no whole frame has been taken\"");
+}
+
+TEST_F(ReferenceCommandsTest, DisplayShowsEachReferenceOnItsOwn) {
+  EXPECT_EQ(Run(":REF1:DISP?;:REF2:DISP?"), "0;0");
+  Run(":REF2:DISP ON");
+  EXPECT_FALSE(analysis.options.ReferenceShown[0]);
+  EXPECT_TRUE(analysis.options.ReferenceShown[1]);
+  EXPECT_EQ(Run(":REF1:DISP?;:REF2:DISP?"), "0;1");
+  Run(":REF2:DISPlay 0");
+  EXPECT_EQ(Run(":REF2:DISP?"), "0");
+  EXPECT_EQ(errors.Count(), 0);
+}
+
+TEST_F(ReferenceCommandsTest, BadReferencesChannelsAndValuesAreRefused) {
+  const char* lines[] = {":REF3:SAVE CH1", ":REF1:SAVE", ":REF1:SAVE CH3", ":REF1:DISP MAYBE",
+                         ":REF1:SAVE CH1,CH2"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    errors.Clear();
+    Run(line);
+    EXPECT_EQ(errors.Count(), 1);
+  }
+  EXPECT_TRUE(analysis.saved.empty());
+  EXPECT_FALSE(analysis.options.ReferenceShown[0]);
+}
+
+}  // namespace
