@@ -71,6 +71,11 @@ TForm1::TForm1(const CommandLine& commandLine) : QWidget(nullptr), commandLine_(
   });
   // The creation event: an exception skips the remaining steps, and the window still opens.
   RunGuarded([this] { FormCreate(this); });
+  // Both need the screen menu, and the references the settings just read.
+  RunGuarded([this] {
+    AutoSet.Attach();
+    References.Attach();
+  });
 }
 
 TForm1::~TForm1() {

@@ -28,9 +28,6 @@ void Tick(panel::CheckBox* box, bool on) {
 }  // namespace
 
 WindowAutoSet::WindowAutoSet(TForm1& form) : form_(form), run_(form.Instrument, *this, this) {
-  // The screen menu is made in the window's constructor, after its members.
-  QMetaObject::invokeMethod(
-      this, [this] { Attach(); }, Qt::QueuedConnection);
   connect(&run_, &screen::AutoSetRun::Finished, this,
           [this] { releaseAfter_ = form_.Instrument.ControlFramesSent() + 1; });
 }

@@ -36,15 +36,14 @@ class WindowAutoSet final : public QObject, public screen::AutoSetControls {
   /// so that a clear screen is drawn again when it goes.
   void DrawMessage(scope::ScreenPicture& picture, std::uint32_t ink, std::uint32_t screen);
   bool MessageOnScreen() const { return messageOnScreen_; }
+  /// Once the window is built: the menu's item, and the screen drawn again for the message.
+  void Attach();
 
   /// The last frame's number and control frames before it when the auto-set began.
   std::uint64_t HeldSequence() const { return heldSequence_; }
   std::uint64_t HeldControlFrames() const { return heldControlFrames_; }
 
  private:
-  /// Once the window is built: the menu's item, and the screen drawn again for the message.
-  void Attach();
-
   TForm1& form_;
   screen::AutoSetRun run_;
   bool messageOnScreen_ = false;

@@ -17,12 +17,7 @@ using analysis::ReferenceTrace;
 
 namespace app {
 
-WindowReferences::WindowReferences(TForm1& form) : form_(form) {
-  // The screen menu is made and the settings file read in the window's constructor, after
-  // its members.
-  QMetaObject::invokeMethod(
-      this, [this] { Attach(); }, Qt::QueuedConnection);
-}
+WindowReferences::WindowReferences(TForm1& form) : form_(form) {}
 
 void WindowReferences::Attach() {
   if (!form_.ScreenMenu) return;

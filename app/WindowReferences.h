@@ -25,9 +25,10 @@ class WindowReferences final : public QObject {
   /// The references shown, each dimmed, under the live traces.
   void Draw(scope::ScreenPicture& picture, const scope::TraceView& view) const;
 
- private:
   /// Once the window is built and its settings read: the files, and the menu's items.
   void Attach();
+
+ private:
   void Load();
   void SaveFromMenu(int reference);
 
