@@ -84,7 +84,8 @@ void ScreenRecorder::Stop() {
 }
 
 void ScreenRecorder::TakeFrame() {
-  if (!recording_ || EndIfFailed()) return;
+  // A recording keeps what the line sent: frames played from a file are not the line's.
+  if (!recording_ || instrument_.Playing() || EndIfFailed()) return;
   // The frame with the control frame it was taken under: a reader takes its scales from that.
   const scope::AcquisitionRecord& record = instrument_.LastRecord();
   writer_.AppendFrame(MonotonicNowNs(), record.Control, record.Bytes, record.ByteCount);

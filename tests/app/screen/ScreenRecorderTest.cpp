@@ -116,6 +116,35 @@ TEST_F(ScreenRecorderTest, KeepsEachFrameTheScreenTakesAsItCameUnderTheLastContr
   EXPECT_EQ(records[3].Mark, record::MarkKind::HangUp);
 }
 
+TEST_F(ScreenRecorderTest, FramesPlayedFromAFileAreNotRecordedAndTheLinesAreAfterwards) {
+  TForm1& window = FormOnTheDevice();
+  ASSERT_TRUE(Recorder().Start(QString::fromStdString(PathOf("r.krec"))));
+  window.Instrument.SendControlFrame();
+  ASSERT_EQ(device.Receive(wire::kControlFrameBytes).size(), wire::kControlFrameBytes);
+
+  window.Instrument.SetPlaying(true);
+  const auto played = Frame(500, 7);
+  window.Instrument.TakePlayedFrame(played.data() + 1, played.size() - 2,
+                                    window.Instrument.LastControlFrame(),
+                                    window.Instrument.Panel());
+  ASSERT_EQ(window.Instrument.LastRecord().Sequence, 1u);  // the screen took it
+  window.Instrument.SetPlaying(false);
+  ASSERT_TRUE(window.Instrument.OpenPort(device.PortName(), "57600"));
+  window.Instrument.SendControlFrame();
+  ASSERT_EQ(device.Receive(wire::kControlFrameBytes).size(), wire::kControlFrameBytes);
+  const auto live = Frame(500, 90);
+  Deliver(window, live);
+  Recorder().Stop();
+
+  const auto records = ReadRecords(PathOf("r.krec"));
+  std::vector<Record> frames;
+  for (const Record& one : records) {
+    if (one.Kind == record::kFrameKind) frames.push_back(one);
+  }
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_TRUE(std::equal(live.begin() + 1, live.end() - 1, frames[0].Samples.begin()));
+}
+
 TEST_F(ScreenRecorderTest, TheMarkShowsTopRightWhileItRunsAndAFailedDiskEndsItWithOneBox) {
   TForm1& window = FormOnTheDevice();
   const scope::ScreenPicture& picture = window.Image1->Picture();
