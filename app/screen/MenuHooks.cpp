@@ -17,6 +17,19 @@ QString ExistingFolder(QStandardPaths::StandardLocation location) {
   return !folder.isEmpty() && QDir(folder).exists() ? folder : QDir::homePath();
 }
 
+}  // namespace
+
+QString SuffixOfFileType(const QString& fileType) {
+  const qsizetype open = fileType.lastIndexOf(QLatin1String("(*."));
+  if (open < 0 || !fileType.endsWith(QLatin1Char(')'))) return QString();
+  const QString suffix = fileType.mid(open + 3, fileType.size() - open - 4);
+  const bool plain =
+      !suffix.isEmpty() && !suffix.contains(QLatin1Char(' ')) && !suffix.contains(QLatin1Char('*'));
+  return plain ? suffix : QString();
+}
+
+namespace {
+
 MenuHooks DesktopHooks() {
   MenuHooks hooks;
   hooks.AskSaveFileName = [](const QString& caption, const QString& startPath,
@@ -25,6 +38,12 @@ MenuHooks DesktopHooks() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    // A bare name takes the type picked, not always the first one's suffix.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, defaultSuffix](const QString& fileType) {
+                       const QString suffix = SuffixOfFileType(fileType);
+                       dialog.setDefaultSuffix(suffix.isEmpty() ? defaultSuffix : suffix);
+                     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
   };

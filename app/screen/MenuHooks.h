@@ -13,7 +13,8 @@ namespace app::screen {
 
 struct MenuHooks {
   /// A modal save dialog opened on startPath (folder and suggested name); the chosen path, or
-  /// empty on Cancel. It asks before replacing a file and adds defaultSuffix to a bare name.
+  /// empty on Cancel. It asks before replacing a file and adds to a bare name the suffix of the
+  /// file type picked, defaultSuffix for the first.
   std::function<QString(const QString& caption, const QString& startPath, const QString& filter,
                         const QString& defaultSuffix)>
       AskSaveFileName;
@@ -25,6 +26,10 @@ struct MenuHooks {
   /// Local time, for the suggested file names.
   std::function<QDateTime()> Now;
 };
+
+/// The suffix a file type of a dialog's filter stands for: "sr" for "sigrok sessions (*.sr)";
+/// empty when it names none, or more than one.
+QString SuffixOfFileType(const QString& fileType);
 
 /// The hooks in force; they start as the real desktop ones.
 MenuHooks& Menu();
