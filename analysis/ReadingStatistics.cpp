@@ -59,7 +59,10 @@ void RunningStatistics::Add(double value) {
 double RunningStatistics::StandardDeviation() const {
   if (Count == 0) return kNone;
   if (Count == 1) return 0;
-  return std::sqrt(SquaredDeviations / static_cast<double>(Count - 1));
+  const double deviation = std::sqrt(SquaredDeviations / static_cast<double>(Count - 1));
+  // Readings of 8-bit samples that differ by a billionth differ by rounding alone: a steady
+  // frequency shows "sd 0Hz", not some picohertz.
+  return deviation < kRoundingShare * std::abs(Mean) ? 0 : deviation;
 }
 
 void ReadingStatistics::Restart() {

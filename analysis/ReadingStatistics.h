@@ -45,6 +45,8 @@ ReadingValues MeasureReadings(const scope::AcquisitionRecord& record,
 /// One reading's statistics.
 struct RunningStatistics {
   static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  /// A deviation below this share of the mean is rounding, and reads as 0.
+  static constexpr double kRoundingShare = 1e-9;
   double Current = kNone;   ///< the last record's value; NaN when it had none
   std::uint64_t Count = 0;  ///< records with a value
   double Mean = kNone, Min = kNone, Max = kNone;

@@ -23,6 +23,17 @@ TEST(RunningStatisticsTest, MatchesTheTwoPassFiguresOverAKnownSequence) {
   EXPECT_NEAR(s.StandardDeviation(), std::sqrt(90.0 / 3), 1e-6);  // sample deviation
 }
 
+TEST(RunningStatisticsTest, ASpreadOfRoundingAloneIsNoDeviation) {
+  // A steady 250 Hz whose periods came out a few ulps apart.
+  RunningStatistics s;
+  for (const double v : {250.0, std::nextafter(250.0, 251.0), 250.0, std::nextafter(250.0, 0.0)}) {
+    s.Add(v);
+  }
+  EXPECT_EQ(s.StandardDeviation(), 0.0);
+  s.Add(250.001);  // a real spread, a few millionths, still shows
+  EXPECT_GT(s.StandardDeviation(), 0.0);
+}
+
 TEST(RunningStatisticsTest, InvalidValuesCountForNothingButAreTheCurrentValue) {
   RunningStatistics s;
   EXPECT_TRUE(std::isnan(s.StandardDeviation()));
