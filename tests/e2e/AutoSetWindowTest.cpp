@@ -6,42 +6,28 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/instrument/MonotonicTickClock.h"
 #include "app/screen/AnalysisMenu.h"
 #include "app/screen/ScreenMenu.h"
 #include "record/RecordedPanel.h"
 #include "scope/BitmapFont.h"
 #include "scope/ScreenPicture.h"
 #include "tests/e2e/ControlLogFile.h"
-#include "tests/support/FormFixture.h"
-#include "tests/support/SimulatorChild.h"
+#include "tests/e2e/SimulatorWindowFixture.h"
 #include "wire/TriggerModes.h"
 
 using namespace app;
 
 namespace {
 
-constexpr int kEventSliceMs = 10;
-
-class AutoSetWindow : public FormTest {
+class AutoSetWindow : public SimulatorWindowTest {
  protected:
   /// karu-sim with `options`, and the window on its port far off: 20mV, 1 S, NORM on CH2.
   void StartWithSimulator(std::vector<std::string> options) {
-    options.insert(options.end(), {"--log", LogPath()});
-    sim = std::make_unique<SimulatorChild>(options, SimulatorChild::ErrorOutput::Inherited);
-    ASSERT_TRUE(sim->Started());
-    const auto port = sim->FirstLine();
-    ASSERT_TRUE(port.has_value()) << "karu-sim did not tell its port";
-    WriteSettings("[CommPort]\nPortNo=" + *port + "\nBaud=57600\n[Panel_Setting]\nV-Mode=2\n");
-    MakeForm();
-    form->Instrument.SetClock(realClock);
-    ASSERT_EQ(form->Instrument.Port().Opened, 1);
+    ASSERT_NO_FATAL_FAILURE(StartWindowOnSimulator(options));
     form->CB_RNG1->Pick(0);
     form->CB_RNG2->Pick(0);
     form->CB_TMDIV->Pick(10);
@@ -49,23 +35,6 @@ class AutoSetWindow : public FormTest {
     form->CB_TRG_CH->Pick(1);
     // The window's queued start-up steps (the menu's wiring) run with the first events.
     QTest::qWait(kEventSliceMs);
-  }
-
-  void TearDown() override {
-    form.reset();
-    if (sim) {
-      EXPECT_EQ(sim->Stop(), 0) << "karu-sim did not end cleanly on SIGTERM";
-    }
-    FormTest::TearDown();
-  }
-
-  bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      QTest::qWait(kEventSliceMs);
-    }
-    return true;
   }
 
   /// Chooses "Auto Set" in the screen menu's "Analysis" submenu and waits for its end.
@@ -79,11 +48,6 @@ class AutoSetWindow : public FormTest {
     if (!form->AutoSet.Run().Running()) return false;
     return RunUntil([&] { return !form->AutoSet.Run().Running(); });
   }
-
-  std::string LogPath() const { return (folder / "control.log").string(); }
-
-  std::unique_ptr<SimulatorChild> sim;
-  instrument::MonotonicTickClock realClock;
 };
 
 // The device's defaults: a 1 kHz sine of 1 V on CH1, a 250 Hz square of 0.5 V on CH2.

@@ -5,61 +5,28 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QTest>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/ReferenceTrace.h"
-#include "app/instrument/MonotonicTickClock.h"
 #include "app/screen/AnalysisMenu.h"
 #include "app/screen/ScreenMenu.h"
 #include "scope/ReferenceRenderer.h"
 #include "scope/ScreenRenderer.h"
-#include "tests/support/FormFixture.h"
-#include "tests/support/SimulatorChild.h"
+#include "tests/e2e/SimulatorWindowFixture.h"
 
 using namespace app;
 
 namespace {
 
-constexpr int kEventSliceMs = 10;
 constexpr int kReferenceLevel = 100;  ///< above both of the device's signals at 500mV
 
-class ReferenceWindow : public FormTest {
+class ReferenceWindow : public SimulatorWindowTest {
  protected:
   void Start(const std::string& menuSettings) {
-    sim = std::make_unique<SimulatorChild>(std::vector<std::string>{},
-                                           SimulatorChild::ErrorOutput::Inherited);
-    ASSERT_TRUE(sim->Started());
-    const auto port = sim->FirstLine();
-    ASSERT_TRUE(port.has_value()) << "karu-sim did not tell its port";
-    WriteSettings("[CommPort]\nPortNo=" + *port +
-                  "\nBaud=57600\n[Panel_Setting]\nV-Mode=2\n[Screen_Menu]\n" + menuSettings);
-    MakeForm();
-    form->Instrument.SetClock(realClock);
-    ASSERT_EQ(form->Instrument.Port().Opened, 1);
-  }
-
-  void TearDown() override {
-    form.reset();
-    if (sim) {
-      EXPECT_EQ(sim->Stop(), 0) << "karu-sim did not end cleanly on SIGTERM";
-    }
-    FormTest::TearDown();
-  }
-
-  bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      QTest::qWait(kEventSliceMs);
-    }
-    return true;
+    StartWindowOnSimulator({}, "[Screen_Menu]\n" + menuSettings);
   }
 
   QAction* Item(const QString& text) {
@@ -79,9 +46,6 @@ class ReferenceWindow : public FormTest {
     }
     return count;
   }
-
-  std::unique_ptr<SimulatorChild> sim;
-  instrument::MonotonicTickClock realClock;
 };
 
 /// Reference 2 of CH2: a flat line at kReferenceLevel, taken at 200mV.

@@ -4,9 +4,7 @@
 // come from the simulated device at the pace of a 57600-baud line, and what reached the device is
 // read back from the simulator's control log.
 
-#include <QTest>
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/instrument/MonotonicTickClock.h"
 #include "scope/AcquisitionCycle.h"
 #include "tests/e2e/ControlLogFile.h"
-#include "tests/support/FormFixture.h"
-#include "tests/support/SimulatorChild.h"
+#include "tests/e2e/SimulatorWindowFixture.h"
 
 using namespace app::instrument;
 using namespace app;
@@ -27,8 +23,7 @@ using namespace serial;
 
 namespace {
 
-constexpr int kEventSliceMs = 10;  ///< events are handled in slices this long while a test waits
-constexpr int kLastSlot = 249;     ///< the last slot a full frame writes on each channel
+constexpr int kLastSlot = 249;  ///< the last slot a full frame writes on each channel
 constexpr int kPixels = kScreenWidth * kScreenHeight;
 
 /// Lowest and highest level of a channel's full frame.
@@ -60,47 +55,17 @@ std::vector<std::uint32_t> CopyOf(const ScreenPicture& picture) {
   return {picture.Bits(), picture.Bits() + kPixels};
 }
 
-class WindowAgainstSimulator : public FormTest {
+class WindowAgainstSimulator : public SimulatorWindowTest {
  protected:
-  /// Starts karu-sim with `options` and builds the window on its port at 57600 baud with both
-  /// channels shown; from here on the window's timer runs whenever the test waits.
+  /// Starts karu-sim with `options` and builds the window on its port; from here on the window's
+  /// timer runs whenever the test waits.
   void StartWithSimulator(std::vector<std::string> options = {}) {
-    options.insert(options.end(), {"--log", LogPath()});
-    sim = std::make_unique<SimulatorChild>(options, SimulatorChild::ErrorOutput::Inherited);
-    ASSERT_TRUE(sim->Started());
-    const auto port = sim->FirstLine();
-    ASSERT_TRUE(port.has_value()) << "karu-sim did not tell its port";
-    ASSERT_TRUE(port->starts_with("pts/")) << *port;
-
-    WriteSettings("[CommPort]\nPortNo=" + *port + "\nBaud=57600\n[Panel_Setting]\nV-Mode=2\n");
-    MakeForm();
-    form->Instrument.SetClock(realClock);  // before the first tick: the countdowns run on real time
+    ASSERT_NO_FATAL_FAILURE(StartWindowOnSimulator(options));
     ASSERT_TRUE(shown.empty()) << "start-up reported: " << shown.front();
-    ASSERT_EQ(form->Instrument.Port().Opened, 1);
     ASSERT_EQ(form->CB_VMODE->Text(), "BOTH");
     // Runs after the window's own handler of the same tick.
     QObject::connect(form->Timer1, &QTimer::timeout, form.get(), [this] { AfterTick(); });
   }
-
-  void TearDown() override {
-    form.reset();
-    if (sim) {
-      EXPECT_EQ(sim->Stop(), 0) << "karu-sim did not end cleanly on SIGTERM";
-    }
-    FormTest::TearDown();
-  }
-
-  /// Lets the event loop run until done() holds; false when kPatience passes first.
-  bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      QTest::qWait(kEventSliceMs);
-    }
-    return true;
-  }
-
-  std::string LogPath() const { return (folder / "control.log").string(); }
 
   /// The control log once it holds at least `lines` lines, or as it stands after kPatience.
   std::vector<LoggedFrame> LogWithAtLeast(std::size_t lines) {
@@ -138,9 +103,6 @@ class WindowAgainstSimulator : public FormTest {
       changedWhileFrozen = true;
     }
   }
-
-  std::unique_ptr<SimulatorChild> sim;
-  MonotonicTickClock realClock;
 
   int framesSent = 0;   ///< control frames the window has written
   int frameStarts = 0;  ///< ticks that received a frame start

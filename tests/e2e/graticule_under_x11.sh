@@ -18,10 +18,7 @@ source "$(dirname "$0")/../support/x11_session.sh"
 start_xvfb
 export QT_QPA_PLATFORM=xcb
 
-"$simulator" --baud "$baud" >"$work/sim-out.log" 2>"$work/sim-err.log" &
-pids+=($!)
-wait_for test -s "$work/sim-out.log" || fail "karu-sim did not tell its port"
-port=$(head -n1 "$work/sim-out.log")
+start_device "$simulator" --baud "$baud"
 [[ $port == pts/* ]] || fail "unexpected port name '$port'"
 
 mkdir -p "$work/bin" "$work/run"

@@ -10,28 +10,10 @@ import os
 import sys
 import time
 
-import pyvisa
+from karu_remote import check, connect
 
 mode = os.environ["KARU_MODE"]
-port = os.environ["KARU_REMOTE_PORT"]
-
-
-def check(condition, what):
-    if not condition:
-        print("FAIL:", what)
-        sys.exit(1)
-
-
-rm = pyvisa.ResourceManager("@py")
-scope = None
-for _ in range(100):  # the server listens once the window is up; a bounded wait for it
-    try:
-        scope = rm.open_resource(f"TCPIP::127.0.0.1::{port}::SOCKET", read_termination="\n",
-                                 write_termination="\n", timeout=20000)
-        break
-    except pyvisa.errors.VisaIOError:
-        time.sleep(0.1)
-check(scope is not None, "the remote control did not answer")
+scope = connect(attempts=100)  # the server listens once the window is up; a bounded wait
 
 level = 0.5 / 31.25  # one level of the screen at 500 mV/div, gain X1
 scope.write("CH1:GAIN MIN")

@@ -17,27 +17,14 @@ python=${KARU_PYTHON:-/usr/bin/python3}
 # shellcheck source=SCRIPTDIR/../support/x11_session.sh
 source "$(dirname "$0")/../support/x11_session.sh"
 
-"$python" -c 'import pyvisa, pyvisa_py' 2>/dev/null ||
-  fail "PyVISA with its Python backend is missing (scripts/deps --dev installs it)"
-
-ended() {
-  local state
-  state=$(ps -o stat= -p "$1") || return 0
-  [[ $state == Z* ]]
-}
+require_pyvisa
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb
 
-"$simulator" --baud "$baud" >"$work/sim-out.log" 2>"$work/sim-err.log" &
-pids+=($!)
-wait_for test -s "$work/sim-out.log" || fail "karu-sim did not tell its port"
-port=$(head -n1 "$work/sim-out.log")
-tcp_port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-
-mkdir -p "$work/bin" "$work/run" "$work/home"
-chmod 700 "$work/run"
-cp "$karu" "$work/bin/karu"
+start_device "$simulator" --baud "$baud"
+tcp_port=$(free_tcp_port)
+install_karu "$karu"
 recording="$work/sine-at-500mV.krec"
 
 # One karu run with CH1 at the range given and the options after it; the client in the mode
@@ -53,20 +40,12 @@ Baud=$baud
 TM_Div=2
 CH1_Range=$range
 INI
-  HOME="$work/home" XDG_RUNTIME_DIR="$work/run" "$work/bin/karu" --remote "$tcp_port" "$@" \
-    >"$work/karu-$mode.log" 2>&1 &
-  local karu_pid=$!
-  pids+=("$karu_pid")
-  wait_for xdotool search --onlyvisible --name 'KARU Ver' || fail "no main window ($mode)"
+  start_karu_window "karu-$mode.log" --remote "$tcp_port" "$@"
   KARU_MODE=$mode KARU_REMOTE_PORT=$tcp_port KARU_SIM_PORT=$port \
     "$python" "$client" >"$work/client-$mode.log" 2>&1 ||
     fail "the client failed ($mode): $(cat "$work/client-$mode.log") $(cat "$work/karu-$mode.log")"
   cat "$work/client-$mode.log"
-  kill -TERM "$karu_pid"
-  wait_for ended "$karu_pid" || fail "karu did not end after SIGTERM ($mode)"
-  local status=0
-  wait "$karu_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "karu ended with status $status ($mode)"
+  terminate_cleanly "$karu_pid" "karu ($mode)"
 }
 
 run_karu "$range_500mV" record --record "$recording"

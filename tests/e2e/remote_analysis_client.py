@@ -7,23 +7,11 @@ spread of CH1's Vpp to about a quarter, and WAV:DATA? answers the mean, whose sa
 smoother than a single frame's. The settings file keeps both options."""
 
 import os
-import sys
 
-import pyvisa
+from karu_remote import check, connect
 
-port = os.environ["KARU_REMOTE_PORT"]
 scratch = os.environ["KARU_SCRATCH"]
-
-
-def check(condition, what):
-    if not condition:
-        print("FAIL:", what)
-        sys.exit(1)
-
-
-rm = pyvisa.ResourceManager("@py")
-scope = rm.open_resource(f"TCPIP::127.0.0.1::{port}::SOCKET",
-                         read_termination="\n", write_termination="\n", timeout=30000)
+scope = connect(timeout_ms=30000)
 
 scope.write("TIM:DIV 1E-3;:CH1:RANG 0.5;GAIN MIN;:CH2:RANG 0.5;GAIN MIN;:TRIG:SOUR CH2")
 check(scope.query("ACQ:TYPE?;:ACQ:AVER?;:MEAS:STAT?") == "NORM;16;0", "analysis not off at start")

@@ -6,23 +6,11 @@ far off (20mV, 1 S a division, NORM), :AUToscale;*OPC? answers once the auto-set
 the panel it left shows both signals whole, two to five periods of CH1, triggered on CH1."""
 
 import os
-import sys
 import time
 
-import pyvisa
+from karu_remote import check, connect
 
-port = os.environ["KARU_REMOTE_PORT"]
-
-
-def check(condition, what):
-    if not condition:
-        print("FAIL:", what)
-        sys.exit(1)
-
-
-rm = pyvisa.ResourceManager("@py")
-scope = rm.open_resource(f"TCPIP::127.0.0.1::{port}::SOCKET",
-                         read_termination="\n", write_termination="\n", timeout=20000)
+scope = connect()
 
 scope.write("DISP:VMOD BOTH;:CH1:RANG 20mV;:CH2:RANG 20mV;:TRIG:MODE NORM;SOUR CH2")
 scope.write("TIM:DIV 1S")

@@ -8,23 +8,11 @@ KARU's own form of the same record, and the frequency is right within 1 %."""
 
 import os
 import re
-import sys
 import time
 
-import pyvisa
+from karu_remote import PORT, check, connect
 
-port = os.environ["KARU_REMOTE_PORT"]
-
-
-def check(condition, what):
-    if not condition:
-        print("FAIL:", what)
-        sys.exit(1)
-
-
-rm = pyvisa.ResourceManager("@py")
-scope = rm.open_resource(f"TCPIP::127.0.0.1::{port}::SOCKET",
-                         read_termination="\n", write_termination="\n", timeout=20000)
+scope = connect()
 
 scope.write("*RST")
 scope.write(":CHAN1:SCAL 0.5")
@@ -75,6 +63,6 @@ check(len(examples) == 2, f"docs/remote.md shows {len(examples)} examples, not 2
 for n, example in enumerate(examples, 1):
     check("::5025::" in example, f"example {n} does not name the port 5025")
     names = {}
-    exec(compile(example.replace("::5025::", f"::{port}::"), f"example {n}", "exec"), names)
+    exec(compile(example.replace("::5025::", f"::{PORT}::"), f"example {n}", "exec"), names)
     print(f"example {n} ran")
 check(len(names.get("readings", [])) > 0, "the measurement loop read nothing")

@@ -7,25 +7,13 @@ KARU runs on karu-sim, whose CH1 is a 1 kHz sine of 1 V peak. The environment na
 import csv
 import os
 import subprocess
-import sys
 import time
 
-import pyvisa
+from karu_remote import check, connect
 
-port = os.environ["KARU_REMOTE_PORT"]
 window = os.environ["KARU_WINDOW"]
 scratch = os.environ["KARU_SCRATCH"]
-
-
-def check(condition, what):
-    if not condition:
-        print("FAIL:", what)
-        sys.exit(1)
-
-
-rm = pyvisa.ResourceManager("@py")
-scope = rm.open_resource(f"TCPIP::127.0.0.1::{port}::SOCKET",
-                         read_termination="\n", write_termination="\n", timeout=20000)
+scope = connect()
 
 idn = scope.query("*IDN?").split(",")
 check(len(idn) == 4 and idn[0] == "KARU" and idn[2] == "0", f"*IDN? answered {idn}")

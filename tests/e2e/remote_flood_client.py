@@ -4,25 +4,16 @@ the length cap, a client that asks for waveforms and never reads them, clients t
 middle of a wait, and more clients than KARU takes. Afterwards a well-behaved PyVISA client is
 still answered, and so is a command that the flooding client sends once it behaves."""
 
-import os
 import random
 import socket
-import sys
 
-import pyvisa
-
-port = int(os.environ["KARU_REMOTE_PORT"])
-
-
-def check(condition, what):
-    if not condition:
-        print("FAIL:", what)
-        sys.exit(1)
+import karu_remote
+from karu_remote import check
 
 
 def connect():
-    s = socket.create_connection(("127.0.0.1", port), timeout=20)
-    return s
+    """A bare socket on KARU's port, for the clients that misbehave."""
+    return socket.create_connection(("127.0.0.1", int(karu_remote.PORT)), timeout=20)
 
 
 def ask(s, line):
@@ -92,9 +83,7 @@ check("-363" in errors or "-350" in errors, f"no overrun or overflow in the queu
 print(f"the flooding client's queue: {len(errors)} errors, {sorted(set(errors))}")
 
 # A well-behaved client with PyVISA, while the silent one still holds its unread replies.
-rm = pyvisa.ResourceManager("@py")
-scope = rm.open_resource(f"TCPIP::127.0.0.1::{port}::SOCKET",
-                         read_termination="\n", write_termination="\n", timeout=20000)
+scope = karu_remote.connect()
 check(scope.query("*IDN?").startswith("KARU,"), "a good client is not answered after the flood")
 check(scope.query("WAIT:FRAM? 2") == "2", "frames stopped after the flood")
 scope.close()

@@ -7,37 +7,18 @@ it; a line that was just opened is silent from its opening, not from the machine
 
 import os
 import re
-import sys
 import time
 
-import pyvisa
+import karu_remote
+from karu_remote import check, connect, read_replies
 
-port = os.environ["KARU_REMOTE_PORT"]
-
-
-def check(condition, what):
-    if not condition:
-        print("FAIL:", what)
-        sys.exit(1)
-
-
-rm = pyvisa.ResourceManager("@py")
-scope = rm.open_resource(f"TCPIP::127.0.0.1::{port}::SOCKET",
-                         read_termination="\n", write_termination="\n", timeout=20000)
+scope = connect()
 
 
 def preamble_and_block(channel):
     """One line asking for both: its preamble's fields and its block's levels."""
-    scope.write(f"WAV:PRE? {channel};:WAV:DATA? {channel}")
-    prefix = b""
-    while not prefix.endswith(b"#"):
-        prefix += scope.read_bytes(1)
-    digits = int(scope.read_bytes(1))
-    length = int(scope.read_bytes(digits))
-    data = scope.read_bytes(length + 1)  # and the line's end
-    check(data[-1:] == b"\n", "the block's line does not end after the block")
-    fields = prefix[:-1].decode().rstrip(";").split(",")
-    return fields, [b - 256 if b > 127 else b for b in data[:-1]]
+    preamble, block = read_replies(scope, f"WAV:PRE? {channel};:WAV:DATA? {channel}", 2)
+    return preamble.split(","), karu_remote.levels(block)
 
 
 scope.write("TIM:DIV 1ms;:CH1:RANG 1;GAIN MAX")

@@ -6,50 +6,11 @@ the spectrum has 100 Hz a bin: its peak is at 1 kHz and -3 dBV. The math trace C
 difference of the channels in volts, sample for sample, also with the channels on different
 ranges."""
 
-import os
 import struct
-import sys
 
-import pyvisa
+from karu_remote import check, connect, levels, read_replies
 
-port = os.environ["KARU_REMOTE_PORT"]
-
-
-def check(condition, what):
-    if not condition:
-        print("FAIL:", what)
-        sys.exit(1)
-
-
-rm = pyvisa.ResourceManager("@py")
-scope = rm.open_resource(f"TCPIP::127.0.0.1::{port}::SOCKET",
-                         read_termination="\n", write_termination="\n", timeout=20000)
-
-
-def read_replies(line, count):
-    """The replies to one line of queries: text fields, and blocks as their bytes."""
-    scope.write(line)
-    replies = []
-    for n in range(count):
-        text = b""
-        while True:
-            c = scope.read_bytes(1)
-            if c == b"#" and not text:
-                digits = int(scope.read_bytes(1))
-                length = int(scope.read_bytes(digits)) if digits else 0
-                replies.append(scope.read_bytes(length))
-                end = scope.read_bytes(1)
-                check(end == (b"\n" if n == count - 1 else b";"), f"after a block: {end!r}")
-                break
-            if c in (b";", b"\n"):
-                replies.append(text.decode())
-                break
-            text += c
-    return replies
-
-
-def levels(block):
-    return [b - 256 if b > 127 else b for b in block]
+scope = connect()
 
 
 scope.write("TIM:DIV 1ms;:CH1:RANG 1;GAIN MIN;:CH2:RANG 0.5;GAIN MIN")
@@ -62,7 +23,7 @@ check(scope.query("WAIT:FRAM? 2") == "2", "two frames did not come")
 hz, dbv = (float(v) for v in scope.query("FFT:PEAK?").split(","))
 check(abs(hz - 1000) < 30, f"the peak is at {hz} Hz, not 1 kHz")
 check(abs(dbv + 3.0) < 0.5, f"the peak reads {dbv} dBV, not -3")
-(block,) = read_replies("FFT:DATA?", 1)
+(block,) = read_replies(scope, "FFT:DATA?", 1)
 check(len(block) == 126 * 4, f"the spectrum has {len(block)} bytes, not 126 floats")
 bins = struct.unpack("<126f", block)
 check(max(range(2, 126), key=lambda k: bins[k]) == 10, "the strongest bin is not bin 10")
@@ -73,7 +34,7 @@ scope.write("FFT:DISP OFF;:MATH:OPER SUB;:MATH:DISP ON")
 check(scope.query("MATH:DISP?;:MATH:OPER?;:FFT:DISP?") == "1;SUB;0", "math is not on")
 check(scope.query("WAIT:FRAM? 2") == "2", "two frames did not come")
 for attempt in range(10):
-    replies = read_replies("WAV:PRE? CH1;:WAV:DATA? CH1;:WAV:PRE? CH2;:WAV:DATA? CH2;"
+    replies = read_replies(scope, "WAV:PRE? CH1;:WAV:DATA? CH1;:WAV:PRE? CH2;:WAV:DATA? CH2;"
                            ":WAV:PRE? MATH;:WAV:DATA? MATH;:MEAS:VPP? MATH", 7)
     pre1, ch1, pre2, ch2, pre_math, math, vpp = replies
     # Frames may come between two lines: the three must be of the same one.

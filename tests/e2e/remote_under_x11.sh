@@ -17,51 +17,26 @@ python=${KARU_PYTHON:-/usr/bin/python3}
 # shellcheck source=SCRIPTDIR/../support/x11_session.sh
 source "$(dirname "$0")/../support/x11_session.sh"
 
-"$python" -c 'import pyvisa, pyvisa_py' 2>/dev/null ||
-  fail "PyVISA with its Python backend is missing (scripts/deps --dev installs it)"
-
-ended() {
-  local state
-  state=$(ps -o stat= -p "$1") || return 0
-  [[ $state == Z* ]]
-}
+require_pyvisa
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb
 
-"$simulator" --baud "$baud" "${simulator_options[@]}" >"$work/sim-out.log" 2>"$work/sim-err.log" &
-pids+=($!)
-wait_for test -s "$work/sim-out.log" || fail "karu-sim did not tell its port"
-port=$(head -n1 "$work/sim-out.log")
-
-# A TCP port that nothing listens on now.
-tcp_port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-
-mkdir -p "$work/bin" "$work/run" "$work/home"
-chmod 700 "$work/run"
-cp "$karu" "$work/bin/karu"
+start_device "$simulator" --baud "$baud" "${simulator_options[@]}"
+tcp_port=$(free_tcp_port)
+install_karu "$karu"
 cat >"$work/bin/karu.ini" <<INI
 [CommPort]
 PortNo=$port
 Baud=$baud
 INI
-HOME="$work/home" XDG_RUNTIME_DIR="$work/run" "$work/bin/karu" --remote "$tcp_port" \
-  >"$work/karu.log" 2>&1 &
-karu_pid=$!
-pids+=("$karu_pid")
-
-wait_for xdotool search --onlyvisible --name 'KARU Ver' || fail "no main window"
-win=$(xdotool search --onlyvisible --name 'KARU Ver' | head -n1)
+start_karu_window karu.log --remote "$tcp_port"
 
 KARU_WINDOW=$win KARU_SCRATCH=$work KARU_REMOTE_PORT=$tcp_port \
   "$python" "$client" >"$work/client.log" 2>&1 || fail "the client failed"
 cat "$work/client.log"
 
-kill -TERM "$karu_pid"
-wait_for ended "$karu_pid" || fail "karu did not end after SIGTERM"
-status=0
-wait "$karu_pid" || status=$?
-[ "$status" -eq 0 ] || fail "karu ended with status $status"
+terminate_cleanly "$karu_pid" karu
 
 # Lines the client expects in the settings file saved at close, one a line.
 if [ -s "$work/expected-ini" ]; then

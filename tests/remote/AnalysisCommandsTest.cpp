@@ -6,39 +6,14 @@
 #include <string>
 
 #include "remote/CommandProcessor.h"
-#include "remote/ScpiParser.h"
-#include "tests/remote/FakeRemoteAnalysis.h"
-#include "tests/remote/FakeRemotePanel.h"
+#include "tests/remote/CommandProcessorFixture.h"
 
 using analysis::ReadingKind;
 using remote::CommandProcessor;
-using remote::ErrorQueue;
 
 namespace {
 
-class AnalysisCommandsTest : public testing::Test {
- protected:
-  /// Runs a line's commands; their replies joined by ';'.
-  std::string Run(CommandProcessor& on, const std::string& line) {
-    const auto parsed = remote::ParseLine(line);
-    EXPECT_EQ(parsed.Error, 0) << line;
-    on.StartLine();
-    std::string replies;
-    for (const auto& command : parsed.Commands) {
-      const auto result = on.Run(command);
-      if (!result.HasReply) continue;
-      if (!replies.empty()) replies += ';';
-      replies += result.Reply;
-    }
-    return replies;
-  }
-  std::string Run(const std::string& line) { return Run(processor, line); }
-
-  FakeRemotePanel panel;
-  FakeRemoteAnalysis analysis;
-  ErrorQueue errors;
-  CommandProcessor processor{panel, analysis, errors, "KARU,KARU,0,1.0"};
-};
+using AnalysisCommandsTest = AnalysisProcessorTest<>;
 
 TEST_F(AnalysisCommandsTest, AcquireTypeAndAveragesSetAndAnswerTheOptions) {
   EXPECT_EQ(Run(":ACQ:TYPE?;:ACQ:AVER?"), "NORM;16");

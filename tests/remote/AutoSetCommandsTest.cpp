@@ -7,9 +7,7 @@
 #include <string>
 
 #include "remote/CommandProcessor.h"
-#include "remote/ScpiParser.h"
-#include "tests/remote/FakeRemoteAnalysis.h"
-#include "tests/remote/FakeRemotePanel.h"
+#include "tests/remote/CommandProcessorFixture.h"
 
 using remote::CommandProcessor;
 using remote::ErrorQueue;
@@ -34,27 +32,7 @@ class AutoSetAnalysis : public FakeRemoteAnalysis {
   remote::AutoSetProgress progress;
 };
 
-class AutoSetCommandsTest : public testing::Test {
- protected:
-  std::string Run(CommandProcessor& on, const std::string& line) {
-    const auto parsed = remote::ParseLine(line);
-    EXPECT_EQ(parsed.Error, 0) << line;
-    on.StartLine();
-    std::string replies;
-    for (const auto& command : parsed.Commands) {
-      const auto result = on.Run(command);
-      if (!result.HasReply) continue;
-      if (!replies.empty()) replies += ';';
-      replies += result.Reply;
-    }
-    return replies;
-  }
-
-  FakeRemotePanel panel;
-  AutoSetAnalysis analysis;
-  ErrorQueue errors;
-  CommandProcessor processor{panel, analysis, errors, "KARU"};
-};
+using AutoSetCommandsTest = AnalysisProcessorTest<AutoSetAnalysis>;
 
 TEST_F(AutoSetCommandsTest, AnEndWithoutASignalLeavesOneErrorForTheClientThatAsked) {
   Run(processor, ":AUToscale");

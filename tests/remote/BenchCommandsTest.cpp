@@ -7,38 +7,15 @@
 
 #include <string>
 
-#include "remote/CommandProcessor.h"
 #include "remote/PanelUnits.h"
-#include "remote/ScpiParser.h"
-#include "tests/remote/FakeRemotePanel.h"
+#include "tests/remote/CommandProcessorFixture.h"
 
-using remote::CommandProcessor;
-using remote::ErrorQueue;
 using remote::PanelList;
 using remote::PanelTick;
 
 namespace {
 
-class BenchCommandsTest : public testing::Test {
- protected:
-  std::string Run(const std::string& line) {
-    const auto parsed = remote::ParseLine(line);
-    EXPECT_EQ(parsed.Error, 0) << line;
-    processor.StartLine();
-    std::string replies;
-    for (const auto& command : parsed.Commands) {
-      const auto result = processor.Run(command);
-      if (!result.HasReply) continue;
-      if (!replies.empty()) replies += ';';
-      replies += result.Reply;
-    }
-    return replies;
-  }
-
-  FakeRemotePanel panel;  // CH1 and CH2 at 500 mV X1, 2 ms, level at the centre line
-  ErrorQueue errors;
-  CommandProcessor processor{panel, errors, "KARU,KARU,0,1.0"};
-};
+using BenchCommandsTest = PanelProcessorTest<>;
 
 struct AliasCase {
   const char* Name;

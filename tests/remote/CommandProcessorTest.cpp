@@ -5,38 +5,15 @@
 
 #include <string>
 
-#include "remote/ScpiParser.h"
-#include "tests/remote/FakeRemotePanel.h"
+#include "tests/remote/CommandProcessorFixture.h"
 
-using remote::CommandProcessor;
-using remote::ErrorQueue;
 using remote::PanelList;
 using remote::PanelSlider;
 using remote::PanelTick;
 
 namespace {
 
-class CommandProcessorTest : public testing::Test {
- protected:
-  /// Runs a line's commands; their replies joined by ';'.
-  std::string Run(const std::string& line) {
-    const auto parsed = remote::ParseLine(line);
-    EXPECT_EQ(parsed.Error, 0) << line;
-    processor.StartLine();
-    std::string replies;
-    for (const auto& command : parsed.Commands) {
-      const auto result = processor.Run(command);
-      if (!result.HasReply) continue;
-      if (!replies.empty()) replies += ';';
-      replies += result.Reply;
-    }
-    return replies;
-  }
-
-  FakeRemotePanel panel;
-  ErrorQueue errors;
-  CommandProcessor processor{panel, errors, "KARU,KARU,0,1.0"};
-};
+using CommandProcessorTest = PanelProcessorTest<>;
 
 struct SettingCase {
   const char* Line;

@@ -8,9 +8,7 @@
 
 #include <string>
 
-#include "remote/CommandProcessor.h"
-#include "remote/ScpiParser.h"
-#include "tests/remote/FakeRemotePanel.h"
+#include "tests/remote/CommandProcessorFixture.h"
 
 namespace {
 
@@ -50,26 +48,7 @@ class PlayingPanel : public FakeRemotePanel {
   FakePlayback recording;
 };
 
-class PlaybackCommandsTest : public testing::Test {
- protected:
-  std::string Run(const std::string& line) {
-    const auto parsed = remote::ParseLine(line);
-    EXPECT_EQ(parsed.Error, 0) << line;
-    processor.StartLine();
-    std::string replies;
-    for (const auto& command : parsed.Commands) {
-      const auto result = processor.Run(command);
-      if (!result.HasReply) continue;
-      if (!replies.empty()) replies += ';';
-      replies += result.Reply;
-    }
-    return replies;
-  }
-
-  PlayingPanel panel;
-  remote::ErrorQueue errors;
-  remote::CommandProcessor processor{panel, errors, "KARU,KARU,0,1.0"};
-};
+using PlaybackCommandsTest = PanelProcessorTest<PlayingPanel>;
 
 TEST_F(PlaybackCommandsTest, DrivesTheRecordingAndTellsWhereItStands) {
   FakePlayback& recording = panel.recording;

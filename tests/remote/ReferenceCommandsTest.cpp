@@ -6,13 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "remote/CommandProcessor.h"
-#include "remote/ScpiParser.h"
-#include "tests/remote/FakeRemoteAnalysis.h"
-#include "tests/remote/FakeRemotePanel.h"
-
-using remote::CommandProcessor;
-using remote::ErrorQueue;
+#include "tests/remote/CommandProcessorFixture.h"
 
 namespace {
 
@@ -30,27 +24,7 @@ class ReferenceAnalysis : public FakeRemoteAnalysis {
   std::string failure;
 };
 
-class ReferenceCommandsTest : public testing::Test {
- protected:
-  std::string Run(const std::string& line) {
-    const auto parsed = remote::ParseLine(line);
-    EXPECT_EQ(parsed.Error, 0) << line;
-    processor.StartLine();
-    std::string replies;
-    for (const auto& command : parsed.Commands) {
-      const auto result = processor.Run(command);
-      if (!result.HasReply) continue;
-      if (!replies.empty()) replies += ';';
-      replies += result.Reply;
-    }
-    return replies;
-  }
-
-  FakeRemotePanel panel;
-  ReferenceAnalysis analysis;
-  ErrorQueue errors;
-  CommandProcessor processor{panel, analysis, errors, "KARU"};
-};
+using ReferenceCommandsTest = AnalysisProcessorTest<ReferenceAnalysis>;
 
 TEST_F(ReferenceCommandsTest, SaveKeepsTheNamedChannelAsTheNumberedReference) {
   Run(":REF1:SAVE CH2;:REFerence2:SAVE CHAN1;:REF2:SAVE 2");

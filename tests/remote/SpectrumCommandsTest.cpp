@@ -7,13 +7,10 @@
 #include <string>
 
 #include "remote/CommandProcessor.h"
-#include "remote/ScpiParser.h"
-#include "tests/remote/FakeRemoteAnalysis.h"
-#include "tests/remote/FakeRemotePanel.h"
+#include "tests/remote/CommandProcessorFixture.h"
 
 using analysis::MathOperation;
 using remote::CommandProcessor;
-using remote::ErrorQueue;
 
 namespace {
 
@@ -35,28 +32,7 @@ class SpectrumAnalysis : public FakeRemoteAnalysis {
   remote::ChannelReadings mathReadings;
 };
 
-class SpectrumCommandsTest : public testing::Test {
- protected:
-  std::string Run(CommandProcessor& on, const std::string& line) {
-    const auto parsed = remote::ParseLine(line);
-    EXPECT_EQ(parsed.Error, 0) << line;
-    on.StartLine();
-    std::string replies;
-    for (const auto& command : parsed.Commands) {
-      const auto result = on.Run(command);
-      if (!result.HasReply) continue;
-      if (!replies.empty()) replies += ';';
-      replies += result.Reply;
-    }
-    return replies;
-  }
-  std::string Run(const std::string& line) { return Run(processor, line); }
-
-  FakeRemotePanel panel;
-  SpectrumAnalysis analysis;
-  ErrorQueue errors;
-  CommandProcessor processor{panel, analysis, errors, "KARU,KARU,0,1.0"};
-};
+using SpectrumCommandsTest = AnalysisProcessorTest<SpectrumAnalysis>;
 
 TEST_F(SpectrumCommandsTest, SourceShowsTheSpectrumAndDisplayTurnsItOnAndOff) {
   EXPECT_EQ(Run(":FFT:SOUR?;:FFT:DISP?"), "CH1;0");

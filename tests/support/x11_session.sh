@@ -48,3 +48,74 @@ start_xvfb() {
   export DISPLAY=":$display"
   unset WAYLAND_DISPLAY
 }
+
+# The Python clients import tests/e2e/karu_remote.py: its byte code stays out of the source tree.
+export PYTHONDONTWRITEBYTECODE=1
+
+# Whether a child has ended (it stays a zombie until it is waited for).
+ended() {
+  local state
+  state=$(ps -o stat= -p "$1") || return 0
+  [[ $state == Z* ]]
+}
+
+# Sends SIGTERM to a child and fails, naming it by the second argument, unless it ends.
+terminate() {
+  kill -TERM "$1"
+  wait_for ended "$1" || fail "$2 did not end after SIGTERM"
+}
+
+# The same, and fails unless it exited with 0.
+terminate_cleanly() {
+  terminate "$1" "$2"
+  local status=0
+  wait "$1" || status=$?
+  [ "$status" -eq 0 ] || fail "$2 ended with status $status"
+}
+
+# Fails unless $python, which the script sets before sourcing this, has PyVISA with its Python
+# backend.
+# shellcheck disable=SC2154
+require_pyvisa() {
+  "$python" -c 'import pyvisa, pyvisa_py' 2>/dev/null ||
+    fail "PyVISA with its Python backend is missing (scripts/deps --dev installs it)"
+}
+
+# A TCP port on 127.0.0.1 that nothing listens on now.
+free_tcp_port() {
+  "$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Runs a simulated device (karu-sim, karu-avr-sim: the command and its options), its output in
+# $work/sim-out.log and sim-err.log; once it tells its pseudo-terminal on its first line, that is
+# $port, and the device's process is $device_pid.
+# shellcheck disable=SC2034
+start_device() {
+  "$@" >"$work/sim-out.log" 2>"$work/sim-err.log" &
+  device_pid=$!
+  pids+=("$device_pid")
+  wait_for test -s "$work/sim-out.log" || fail "$(basename "$1") did not tell its port"
+  port=$(head -n1 "$work/sim-out.log")
+}
+
+# Copies the karu given into $work/bin, where it keeps its settings file karu.ini, and makes the
+# home and runtime folders start_karu_window gives it.
+install_karu() {
+  mkdir -p "$work/bin" "$work/run" "$work/home"
+  chmod 700 "$work/run"
+  cp "$1" "$work/bin/karu"
+}
+
+# Starts that copy with the options after the log's name, in its own home and runtime folders,
+# its output in $work/LOG; returns once its main window shows, which is then $win, with the
+# process $karu_pid.
+# shellcheck disable=SC2034
+start_karu_window() {
+  local log=$1
+  shift
+  HOME="$work/home" XDG_RUNTIME_DIR="$work/run" "$work/bin/karu" "$@" >"$work/$log" 2>&1 &
+  karu_pid=$!
+  pids+=("$karu_pid")
+  wait_for xdotool search --onlyvisible --name 'KARU Ver' || fail "no main window ($log)"
+  win=$(xdotool search --onlyvisible --name 'KARU Ver' | head -n1)
+}

@@ -9,32 +9,17 @@
 
 #include "app/instrument/ScopeInstrument.h"
 #include "scope/AcquisitionCycle.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/PseudoTerminal.h"
-#include "tests/support/StableLink.h"
-#include "tests/support/TestApplication.h"
+#include "tests/app/instrument/InstrumentOnDeviceFixture.h"
 
 using namespace app::instrument;
 
 namespace {
 
-scope::ScopePanel PlainPanel() {
-  scope::ScopePanel panel{};
-  panel.Ch[0] = panel.Ch[1] = {5, false, 0, 150, 100, 200};
-  panel.TimeBaseIndex = 2;
-  panel.TrigLevelPosition = 125;
-  return panel;
-}
-
-class InstrumentAnalysisTest : public ::testing::Test {
+class InstrumentAnalysisTest : public InstrumentOnDeviceTest {
  protected:
   void SetUp() override {
-    TestApplication();
-    ASSERT_TRUE(device.Ready());
-    clock.now = 1'000'000;
-    instrument.SetClock(clock);
-    instrument.SetPanel(PlainPanel());
-    ASSERT_TRUE(instrument.OpenPort(device.PortName(), "57600"));
+    ASSERT_NO_FATAL_FAILURE(InstrumentOnDeviceTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(OpenOnDevice());
     analysis::AnalysisOptions options;
     options.Averaging = true;
     options.AverageCount = 4;
@@ -46,8 +31,7 @@ class InstrumentAnalysisTest : public ::testing::Test {
     const std::vector<std::uint8_t> bytes{0xFF, static_cast<std::uint8_t>(128 + level),
                                           128,  static_cast<std::uint8_t>(128 + level),
                                           128,  0x00};
-    ASSERT_TRUE(device.Send(bytes));
-    ASSERT_TRUE(AwaitWaitingAtPort(instrument.Port().Handle, bytes.size()));
+    ASSERT_NO_FATAL_FAILURE(DeviceSends(bytes));
     instrument.PumpReceive();
   }
   int Taken() const { return instrument.Analysis().AveragesTaken(); }
@@ -56,10 +40,6 @@ class InstrumentAnalysisTest : public ::testing::Test {
     change(panel);
     instrument.SetPanel(panel);
   }
-
-  PseudoTerminal device;
-  FakeClock clock;
-  ScopeInstrument instrument;
 };
 
 TEST_F(InstrumentAnalysisTest, EveryWholeRecordIsTakenAndReadAsTheMean) {

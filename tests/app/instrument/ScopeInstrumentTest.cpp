@@ -14,10 +14,8 @@
 
 #include "app/instrument/ScopeInstrument.h"
 #include "scope/AcquisitionCycle.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/PseudoTerminal.h"
+#include "tests/app/instrument/InstrumentOnDeviceFixture.h"
 #include "tests/support/StableLink.h"
-#include "tests/support/TestApplication.h"
 #include "wire/TriggerModes.h"
 
 using namespace app::instrument;
@@ -27,45 +25,9 @@ using namespace serial;
 namespace {
 
 constexpr std::size_t kFrameBytes = 11;
-constexpr int kTimeBase2ms = 2;
 constexpr int kTimeBase1s = 10;
 
-/// The panel as plain values that a test sets: ranges 1V, DC, positions centred, gains X1.
-scope::ScopePanel PlainPanel() {
-  scope::ScopePanel panel{};
-  panel.Ch[0] = panel.Ch[1] = {5, false, 0, 150, 100, 200};
-  panel.TimeBaseIndex = kTimeBase2ms;
-  panel.TrigLevelPosition = 125;
-  return panel;
-}
-
-class ScopeInstrumentTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TestApplication();
-    ASSERT_TRUE(device.Ready());
-    clock.now = 1'000'000;
-    instrument.SetClock(clock);
-    instrument.SetPanel(PlainPanel());
-  }
-
-  void OpenOnDevice() { ASSERT_TRUE(instrument.OpenPort(device.PortName(), "57600")); }
-
-  void Tick(std::uint32_t ms = 20) {
-    clock.now += ms;
-    instrument.Tick();
-  }
-
-  /// The device sends bytes; returns once they wait at the port (bounded).
-  void DeviceSends(const std::vector<std::uint8_t>& bytes) {
-    ASSERT_TRUE(device.Send(bytes));
-    ASSERT_TRUE(AwaitWaitingAtPort(instrument.Port().Handle, bytes.size()));
-  }
-
-  PseudoTerminal device;
-  FakeClock clock;
-  ScopeInstrument instrument;
-};
+using ScopeInstrumentTest = InstrumentOnDeviceTest;
 
 TEST_F(ScopeInstrumentTest, AFrameLightsTheLampFillsTheStoreAndIsToldOnceComplete) {
   OpenOnDevice();

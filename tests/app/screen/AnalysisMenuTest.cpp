@@ -8,14 +8,14 @@
 #include <QTest>
 
 #include "app/screen/ScreenMenu.h"
-#include "tests/support/FormFixture.h"
+#include "tests/app/screen/AnalysisSubmenuFixture.h"
 
 using namespace app;
 using analysis::AnalysisOptions;
 
 namespace {
 
-class AnalysisMenuTest : public FormTest {
+class AnalysisMenuTest : public AnalysisSubmenuTest {
  protected:
   TForm1& ShownForm() {
     TForm1& window = MakeForm();
@@ -24,23 +24,6 @@ class AnalysisMenuTest : public FormTest {
     shown.clear();
     return window;
   }
-  screen::AnalysisMenu& Analysis() { return form->ScreenMenu->Analysis(); }
-  QAction* Item(const QString& text) {
-    for (QAction* action : Analysis().Submenu().actions()) {
-      if (action->text() == text) return action;
-    }
-    ADD_FAILURE() << "no item " << text.toStdString();
-    return nullptr;
-  }
-  /// The texts of the ticked items.
-  QStringList Ticked() {
-    QStringList ticked;
-    for (QAction* action : Analysis().Submenu().actions()) {
-      if (action->isChecked()) ticked << action->text();
-    }
-    return ticked;
-  }
-  const AnalysisOptions& ChainOptions() { return form->Instrument.Analysis().Options(); }
 };
 
 TEST_F(AnalysisMenuTest, TheSubmenuFollowsCursorsOnCh2AndItsTicksSetTheOptions) {
@@ -62,22 +45,22 @@ TEST_F(AnalysisMenuTest, TheSubmenuFollowsCursorsOnCh2AndItsTicksSetTheOptions) 
     EXPECT_TRUE(texts.contains(mine)) << mine.toStdString();
   }
   EXPECT_TRUE(Ticked().isEmpty());
-  EXPECT_EQ(ChainOptions(), AnalysisOptions{});
+  EXPECT_EQ(Options(), AnalysisOptions{});
 
   Item(QStringLiteral("Average 16"))->trigger();
-  EXPECT_TRUE(ChainOptions().Averaging);
-  EXPECT_EQ(ChainOptions().AverageCount, 16);
+  EXPECT_TRUE(Options().Averaging);
+  EXPECT_EQ(Options().AverageCount, 16);
   Item(QStringLiteral("Average 4"))->trigger();  // one of them at most
   EXPECT_EQ(Ticked(), QStringList{QStringLiteral("Average 4")});
-  EXPECT_EQ(ChainOptions().AverageCount, 4);
+  EXPECT_EQ(Options().AverageCount, 4);
   Item(QStringLiteral("Average 4"))->trigger();
-  EXPECT_FALSE(ChainOptions().Averaging);
+  EXPECT_FALSE(Options().Averaging);
   EXPECT_TRUE(Ticked().isEmpty());
 
   Item(QStringLiteral("Statistics"))->trigger();
   Item(QStringLiteral("More Measurements"))->trigger();
-  EXPECT_TRUE(ChainOptions().Statistics);
-  EXPECT_TRUE(ChainOptions().MoreMeasurements);
+  EXPECT_TRUE(Options().Statistics);
+  EXPECT_TRUE(Options().MoreMeasurements);
 }
 
 TEST_F(AnalysisMenuTest, OptionsSetAsTheRemoteControlSetsThemShowInTheTicks) {
@@ -88,7 +71,7 @@ TEST_F(AnalysisMenuTest, OptionsSetAsTheRemoteControlSetsThemShowInTheTicks) {
   options.Statistics = true;
   Analysis().SetOptions(options);
   EXPECT_EQ(Ticked(), (QStringList{QStringLiteral("Average 64"), QStringLiteral("Statistics")}));
-  EXPECT_EQ(ChainOptions(), options);
+  EXPECT_EQ(Options(), options);
   // A count the menu does not offer: averaging on, no "Average N" ticked.
   options.AverageCount = 20;
   Analysis().SetOptions(options);
@@ -117,8 +100,8 @@ TEST_F(AnalysisMenuTest, TheSettingsFileHoldsOnlyTheKeysAUserChanged) {
   ShownForm();
   EXPECT_EQ(Ticked(),
             (QStringList{QStringLiteral("Average 64"), QStringLiteral("More Measurements")}));
-  EXPECT_TRUE(ChainOptions().Averaging);
-  EXPECT_EQ(ChainOptions().AverageCount, 64);
+  EXPECT_TRUE(Options().Averaging);
+  EXPECT_EQ(Options().AverageCount, 64);
   Item(QStringLiteral("Average 64"))->trigger();  // off: written as such, the key being there
   form->close();
   EXPECT_NE(ReadSettings().find("AnalysisAveraging=0\n"), std::string::npos);

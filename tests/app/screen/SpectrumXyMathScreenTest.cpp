@@ -23,32 +23,15 @@
 #include "scope/ScreenRenderer.h"
 #include "scope/SpectrumRenderer.h"
 #include "scope/XyRenderer.h"
-#include "tests/support/FormFixture.h"
+#include "tests/app/screen/AnalysisSubmenuFixture.h"
 #include "tests/support/PseudoTerminal.h"
 
 using namespace app;
 
 namespace {
 
-class SpectrumXyMathScreenTest : public FormTest {
+class SpectrumXyMathScreenTest : public AnalysisSubmenuTest {
  protected:
-  screen::AnalysisMenu& Analysis() { return form->ScreenMenu->Analysis(); }
-  QAction* Item(const QString& text) {
-    for (QAction* action : Analysis().Submenu().actions()) {
-      if (action->text() == text) return action;
-    }
-    ADD_FAILURE() << "no item " << text.toStdString();
-    return nullptr;
-  }
-  QStringList Ticked() {
-    QStringList ticked;
-    for (QAction* action : Analysis().Submenu().actions()) {
-      if (action->isChecked()) ticked << action->text();
-    }
-    return ticked;
-  }
-  const analysis::AnalysisOptions& Options() { return form->Instrument.Analysis().Options(); }
-
   /// The window on its own device, after one frame: a 1 kHz sine of 60 levels on CH1 and a
   /// cosine of 40 levels on CH2, at 1 ms a division.
   void OpenWithAFrame() {
