@@ -54,9 +54,7 @@ bool SaveReference(ReferenceTrace& reference, const scope::AcquisitionRecord& re
   reference.ByteCount = std::min(record.ByteCount, std::size(reference.Bytes));
   std::copy_n(record.Bytes, reference.ByteCount, reference.Bytes);
   reference.Control = record.Control;
-  reference.Panel = record.Panel;
-  reference.Panel.Magnify = false;
-  reference.Panel.Hold = false;
+  reference.Panel = scope::FramePanelOf(record.Panel);
   FillLevels(reference);
   return true;
 }

@@ -21,6 +21,13 @@ bool Within(const std::array<T, N>&, int index) {
 
 }  // namespace
 
+ScopePanel FramePanelOf(ScopePanel panel) {
+  panel.Magnify = false;
+  panel.MagnifyStart = 0;
+  panel.Hold = false;
+  return panel;
+}
+
 std::int32_t MillivoltsPerDivision(int rangeIndex) {
   return Within(wire::kRanges, rangeIndex) ? wire::kRanges[rangeIndex].MillivoltsPerDivision : 0;
 }

@@ -42,6 +42,10 @@ struct ScopePanel {
   bool operator==(const ScopePanel&) const = default;
 };
 
+/// The panel as a frame is taken under it: the magnifier and Hold are the screen's, not the
+/// frame's, and read as off.
+ScopePanel FramePanelOf(ScopePanel panel);
+
 /// Millivolts per division of a range item; 0 for none.
 std::int32_t MillivoltsPerDivision(int rangeIndex);
 /// Microseconds per division of a time-base item, before the magnifier; 0 for none.

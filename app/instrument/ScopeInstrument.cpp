@@ -50,12 +50,9 @@ OpenCause CauseOf(PortFailure failure) {
   return OpenCause::Unknown;
 }
 
-/// Whether two panels take frames alike: the magnifier and Hold are the screen's, not the frame's.
-bool SameScales(scope::ScopePanel a, scope::ScopePanel b) {
-  a.Magnify = b.Magnify = false;
-  a.MagnifyStart = b.MagnifyStart = 0;
-  a.Hold = b.Hold = false;
-  return a == b;
+/// Whether two panels take frames alike.
+bool SameScales(const scope::ScopePanel& a, const scope::ScopePanel& b) {
+  return scope::FramePanelOf(a) == scope::FramePanelOf(b);
 }
 
 }  // namespace
@@ -189,7 +186,8 @@ void ScopeInstrument::FrameStarted() {
 
 void ScopeInstrument::TakeRecord() {
   scope::FillRecordSamples(record_, frame_.Bytes(), frame_.Count());
-  record_.Panel = frameStartControl_.Panel;
+  // Whichever panel it was (a control frame's, the panel's own before any, a recording's).
+  record_.Panel = scope::FramePanelOf(frameStartControl_.Panel);
   record_.Control = frameStartControl_.Frame;
   record_.ControlFramesBefore = frameStartControl_.Ordinal;
   record_.EndTickMs = countdowns_.LastTick;
@@ -233,8 +231,6 @@ void ScopeInstrument::SendControlFrame() {
   SentControl& sent = sentControls_[controlFramesSent_ % kSentControlsKept];
   sent.Frame = frame;
   sent.Panel = panel_;
-  sent.Panel.Magnify = sent.Panel.Hold = false;  // the screen's, not the frame's
-  sent.Panel.MagnifyStart = 0;
   sent.Ordinal = controlFramesSent_;
   sent.BytesBefore = bytesRead_ + port_.BytesWaiting();
 }
