@@ -94,14 +94,19 @@ std::optional<double> NumberIn(Context& context, const Parameter& p, std::string
   return p.Number;
 }
 
+std::optional<int> OnOff(const Parameter& p, std::initializer_list<WordChoice> words) {
+  std::optional<int> on = ChooseWord(p, words);
+  if (!on && p.Type == Parameter::Kind::Number && p.Unit.empty() &&
+      (p.Number == 0 || p.Number == 1)) {
+    on = static_cast<int>(p.Number);
+  }
+  return on;
+}
+
 std::optional<bool> OnOffSetting(Context& context) {
   const Parameter* p = OnlyParameter(context);
   if (!p) return std::nullopt;
-  std::optional<int> on = ChooseWord(*p, {{"ON", "ON", 1}, {"OFF", "OFF", 0}});
-  if (!on && p->Type == Parameter::Kind::Number && p->Unit.empty() &&
-      (p->Number == 0 || p->Number == 1)) {
-    on = static_cast<int>(p->Number);
-  }
+  const std::optional<int> on = OnOff(*p);
   if (!on) {
     Fault(context, error::kIllegalValue);
     return std::nullopt;

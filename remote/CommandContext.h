@@ -63,6 +63,10 @@ std::optional<int> ChannelParameter(Context& context);
 /// A number in a unit: the unit given, or none.
 std::optional<double> NumberIn(Context& context, const Parameter& p, std::string_view unit);
 
+/// ON or OFF (or the words given), 1 or 0.
+std::optional<int> OnOff(const Parameter& p, std::initializer_list<WordChoice> words = {
+                                                 {"ON", "ON", 1}, {"OFF", "OFF", 0}});
+
 /// The only parameter as ON or OFF (or 1 or 0); a fault in the queue when it is neither.
 std::optional<bool> OnOffSetting(Context& context);
 

@@ -35,6 +35,7 @@ using command::NoReply;
 using command::Number;
 using command::NumberIn;
 using command::OnlyParameter;
+using command::OnOff;
 using command::Quoted;
 using command::Reply;
 using command::WordChoice;
@@ -229,16 +230,6 @@ CommandResult AskTriggerLevel(Context& c) {
 }
 
 // --- Ticks ----------------------------------------------------------------------------------
-
-/// ON or OFF (or the words given), 1 or 0.
-std::optional<int> OnOff(const Parameter& p, std::initializer_list<WordChoice> words) {
-  std::optional<int> on = ChooseWord(p, words);
-  if (!on && p.Type == Parameter::Kind::Number && p.Unit.empty() &&
-      (p.Number == 0 || p.Number == 1)) {
-    on = static_cast<int>(p.Number);
-  }
-  return on;
-}
 
 CommandResult SetTick(Context& context, PanelTick tick,
                       std::initializer_list<WordChoice> words = {{"ON", "ON", 1},
@@ -615,7 +606,7 @@ constexpr int kVModeBoth = 2;  ///< V-Mode's items: CH1, CH2, BOTH
 CommandResult SetDisplay(Context& context) {
   const Parameter* p = OnlyParameter(context);
   if (!p) return NoReply();
-  const auto on = OnOff(*p, {{"ON", "ON", 1}, {"OFF", "OFF", 0}});
+  const auto on = OnOff(*p);
   if (!on) return Fault(context, error::kIllegalValue);
   const int mode = context.Panel.ListIndex(PanelList::VMode);
   const int self = context.Channel;

@@ -11,18 +11,6 @@ namespace {
 
 constexpr int kNoSpectrum = -1;  ///< AnalysisOptions::FftChannel with none shown
 
-std::optional<int> OnOffParameter(Context& context) {
-  const Parameter* p = OnlyParameter(context);
-  if (!p) return std::nullopt;
-  std::optional<int> on = ChooseWord(*p, {{"ON", "ON", 1}, {"OFF", "OFF", 0}});
-  if (!on && p->Type == Parameter::Kind::Number && p->Unit.empty() &&
-      (p->Number == 0 || p->Number == 1)) {
-    on = static_cast<int>(p->Number);
-  }
-  if (!on) Fault(context, error::kIllegalValue);
-  return on;
-}
-
 /// The channel a spectrum query names, or the spectrum's source without a parameter.
 std::optional<int> SpectrumChannel(Context& context, RemoteAnalysis& analysis) {
   if (context.Command.Parameters.empty()) return analysis.SpectrumSource();
@@ -59,10 +47,10 @@ CommandResult AskSpectrumSource(Context& context) {
 CommandResult SetSpectrumDisplay(Context& context) {
   RemoteAnalysis* analysis = AnalysisOf(context);
   if (!analysis) return NoReply();
-  const std::optional<int> on = OnOffParameter(context);
+  const std::optional<bool> on = OnOffSetting(context);
   if (!on) return NoReply();
   analysis::AnalysisOptions options = analysis->Options();
-  options.FftChannel = *on == 1 ? analysis->SpectrumSource() : kNoSpectrum;
+  options.FftChannel = *on ? analysis->SpectrumSource() : kNoSpectrum;
   analysis->SetOptions(options);
   return NoReply();
 }
@@ -151,10 +139,10 @@ CommandResult AskMathOperation(Context& context) {
 CommandResult SetMathDisplay(Context& context) {
   RemoteAnalysis* analysis = AnalysisOf(context);
   if (!analysis) return NoReply();
-  const std::optional<int> on = OnOffParameter(context);
+  const std::optional<bool> on = OnOffSetting(context);
   if (!on) return NoReply();
   analysis::AnalysisOptions options = analysis->Options();
-  options.MathShown = *on == 1;
+  options.MathShown = *on;
   analysis->SetOptions(options);
   return NoReply();
 }
