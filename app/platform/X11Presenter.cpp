@@ -223,20 +223,23 @@ void X11Presenter::Put(const std::uint32_t* pixels, int stride, QRect area) {
   if (area.isEmpty()) return;
   Buffer& buffer = FreeBuffer();
   CopyMagnified(pixels, stride, area, buffer.Pixels);
-  const int m = magnification_;
-  const QRect shown(area.topLeft() * m, area.size() * m);
-  auto* connection = static_cast<xcb_connection_t*>(connection_);
-  xcb_shm_put_image(
-      connection, window_, context_, static_cast<std::uint16_t>(size_.width() * m),
-      static_cast<std::uint16_t>(size_.height() * m), static_cast<std::uint16_t>(shown.left()),
-      static_cast<std::uint16_t>(shown.top()), static_cast<std::uint16_t>(shown.width()),
-      static_cast<std::uint16_t>(shown.height()), static_cast<std::int16_t>(shown.left()),
-      static_cast<std::int16_t>(shown.top()), kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP,
-      0 /* no completion event: the answer below says it */, buffer.Segment, 0);
+  PutArea(buffer, area);
   // The server answers in order, so this answer comes only after it has read the buffer. The
   // program's event thread reads it off the connection without waking the main loop.
-  buffer.FenceAnswer = xcb_get_input_focus(connection).sequence;
+  buffer.FenceAnswer = xcb_get_input_focus(static_cast<xcb_connection_t*>(connection_)).sequence;
   buffer.Fenced = true;
+}
+
+void X11Presenter::PutArea(const Buffer& buffer, QRect area) {
+  const int m = magnification_;
+  const QRect shown(area.topLeft() * m, area.size() * m);
+  xcb_shm_put_image(
+      static_cast<xcb_connection_t*>(connection_), window_, context_,
+      static_cast<std::uint16_t>(size_.width() * m), static_cast<std::uint16_t>(size_.height() * m),
+      static_cast<std::uint16_t>(shown.left()), static_cast<std::uint16_t>(shown.top()),
+      static_cast<std::uint16_t>(shown.width()), static_cast<std::uint16_t>(shown.height()),
+      static_cast<std::int16_t>(shown.left()), static_cast<std::int16_t>(shown.top()), kDepth,
+      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, buffer.Segment, 0);
   ++puts_;
   lastArea_ = area;
   unflushed_ = true;
@@ -262,20 +265,8 @@ void X11Presenter::Show(int look, QRect area) {
   area &= QRect(QPoint(0, 0), size_);
   if (look < 0 || look >= kKeptLooks || area.isEmpty()) return;
   Buffer& buffer = buffers_[static_cast<std::size_t>(look)];
-  const int m = magnification_;
-  const QRect shown(area.topLeft() * m, area.size() * m);
-  auto* connection = static_cast<xcb_connection_t*>(connection_);
-  xcb_shm_put_image(
-      connection, window_, context_, static_cast<std::uint16_t>(size_.width() * m),
-      static_cast<std::uint16_t>(size_.height() * m), static_cast<std::uint16_t>(shown.left()),
-      static_cast<std::uint16_t>(shown.top()), static_cast<std::uint16_t>(shown.width()),
-      static_cast<std::uint16_t>(shown.height()), static_cast<std::int16_t>(shown.left()),
-      static_cast<std::int16_t>(shown.top()), kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, buffer.Segment,
-      0);
+  PutArea(buffer, area);
   buffer.ShownUnsettled = true;
-  ++puts_;
-  lastArea_ = area;
-  unflushed_ = true;
 }
 
 }  // namespace app::platform

@@ -87,6 +87,9 @@ class X11Presenter {
                      std::uint32_t* buffer) const;
   /// The buffer used least recently, once the server is done with it.
   Buffer& FreeBuffer();
+  /// Asks the server to show `area` of the picture (unmagnified, within it) from `buffer`, with
+  /// no completion event; then counts the put.
+  void PutArea(const Buffer& buffer, QRect area);
 
   void* connection_ = nullptr;  ///< xcb_connection_t, kept opaque so that users need no xcb headers
   std::uint32_t window_ = 0;
