@@ -82,8 +82,11 @@ class TForm1 : public QWidget, private screen::ScreenRedraw {
   const scope::ScopePanel& ReadPanel() const { return Instrument.Panel(); }
 
   // Scope screen.
-  void DrawGrid(screen::ScreenImage* image);
+  /// The grid, keeping what the overlay's layers painted when told (ScreenMenu::PrepareOverlay).
+  void DrawGrid(screen::ScreenImage* image, bool keepLayers = false);
   void DrawTraces(screen::ScreenImage* image);
+  /// The V-Mode and magnifier as the traces are drawn.
+  scope::TraceView CurrentTraceView() const;
   void RefreshScreen();
   void ClearScreen();
 

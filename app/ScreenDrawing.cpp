@@ -80,17 +80,17 @@ void TForm1::RedrawScreen(bool withTraces) {
   }
 }
 
-void TForm1::DrawGrid(ScreenImage* image) {
+void TForm1::DrawGrid(ScreenImage* image, bool keepLayers) {
   if (CB_PILE->Checked()) return;  // persistence: earlier traces stay
   // Resizing, even to the same size, makes Qt recompute which parts of the window are covered.
   if (image->size() != QSize(kScreenWidth, kScreenHeight))
     image->resize(kScreenWidth, kScreenHeight);
-  grid_.Render(image->Picture(), ColorsOf(*this));
+  grid_.Render(image->Picture(), ColorsOf(*this), keepLayers);
   image->MarkDrawn();
 }
 
 void TForm1::DrawTraces(ScreenImage* image) {
-  const TraceView view = TraceViewOf(CB_VMODE->Text(), CB_HX5->Checked(), TB_HX5->Position());
+  const TraceView view = CurrentTraceView();
   if (!TracesReplaced(Instrument.Analysis().Options())) {
     References.Draw(image->Picture(), view);  // under the live traces
     // While averaging, the mean of the last records in place of the frame.
@@ -114,8 +114,17 @@ void TForm1::DrawTraces(ScreenImage* image) {
   if (ScreenMenu) ScreenMenu->DrawOverlay(image, true, Inks());
 }
 
+TraceView TForm1::CurrentTraceView() const {
+  return TraceViewOf(CB_VMODE->Text(), CB_HX5->Checked(), TB_HX5->Position());
+}
+
 void TForm1::RefreshScreen() {
-  DrawGrid(Image1);
+  // The channels shown, as the traces will show them, before the overlay reads them.
+  const TraceView view = CurrentTraceView();
+  Instrument.Samples().Ch1.Visible = view.ShowCh1 ? 1 : 0;
+  Instrument.Samples().Ch2.Visible = view.ShowCh2 ? 1 : 0;
+  const bool keepLayers = ScreenMenu != nullptr && ScreenMenu->PrepareOverlay(Inks());
+  DrawGrid(Image1, keepLayers);
   DrawTraces(Image1);
   Image1->Present();  // only the picture changed, and only where its pixels did
 }
@@ -131,7 +140,8 @@ void TForm1::ClearScreen() {
       lastClear_.Colors == now.Colors && lastClear_.Drawings == now.Drawings) {
     return;
   }
-  DrawGrid(Image1);
+  const bool keepLayers = overlay && ScreenMenu->PrepareOverlay(Inks());
+  DrawGrid(Image1, keepLayers);
   AutoSet.DrawMessage(Image1->Picture(), ColorGrid, ColorScreen);
   if (AutoSet.MessageOnScreen()) Image1->MarkDrawn();
   if (ScreenMenu) ScreenMenu->DrawOverlay(Image1, false, Inks());

@@ -128,6 +128,45 @@ void CursorUnderlay::NoteDrawn(const ScreenPicture& picture) {
   }
 }
 
+void CursorUnderlay::KeepFirst(int areas) {
+  if (areas < 0 || areas >= areaCount_) return;
+  used_ = areas_[areas].First;
+  areaCount_ = areas;
+  notedAreas_ = std::min(notedAreas_, areas);
+}
+
+void CursorUnderlay::SaveAgain(const ScreenPicture& picture, const PictureArea& within) {
+  TakeAgain(picture, within, true, under_);
+}
+
+void CursorUnderlay::NoteDrawnAgain(const ScreenPicture& picture, const PictureArea& within) {
+  TakeAgain(picture, within, false, drawn_);
+}
+
+void CursorUnderlay::TakeAgain(const ScreenPicture& picture, const PictureArea& within,
+                               bool onlyRedrawn, std::uint32_t* kept) {
+  for (int a = 0; a < notedAreas_; ++a) {
+    const ScreenArea& area = areas_[a].Area;
+    const int left = std::max(area.Left, within.Left);
+    const int right = std::min(area.Right, within.Right + 1);
+    const int top = std::max(area.Top, within.Top);
+    const int bottom = std::min(area.Bottom, within.Bottom + 1);
+    if (left >= right || top >= bottom) continue;
+    const int width = area.Right - area.Left;
+    for (int y = top; y < bottom; ++y) {
+      const int index = areas_[a].First + (y - area.Top) * width + (left - area.Left);
+      const std::uint32_t* row = picture.Bits() + y * kScreenWidth;
+      if (!onlyRedrawn) {
+        std::copy_n(row + left, right - left, kept + index);
+        continue;
+      }
+      for (int x = left; x < right; ++x) {
+        if (picture.RedrawnAt(x, y)) kept[index + x - left] = row[x];
+      }
+    }
+  }
+}
+
 void CursorUnderlay::Restore(ScreenPicture& picture) {
   // Only noted areas count: an area saved but never noted has no drawing to look for. The pixels
   // are compared as the picture keeps them.

@@ -67,12 +67,29 @@ class CursorUnderlay {
   void Restore(ScreenPicture& picture);
   bool Empty() const { return areaCount_ == 0; }
 
+  // A picture whose layers were kept (ScreenPicture::LayersKept) still shows the cursors where
+  // nothing was restored or drawn: what lay under them there is what was kept last time.
+  /// The areas saved so far.
+  int Areas() const { return areaCount_; }
+  /// Forgets the areas saved after the first `areas`.
+  void KeepFirst(int areas);
+  /// Save() again for the areas kept, where the picture was restored or drawn on since
+  /// (ScreenPicture::RedrawnAt), within `within`.
+  void SaveAgain(const ScreenPicture& picture, const PictureArea& within);
+  /// NoteDrawn() again for the areas kept, within `within`: where the layer was painted again.
+  void NoteDrawnAgain(const ScreenPicture& picture, const PictureArea& within);
+
  private:
   static constexpr int kMaxAreas = 8;
   struct Saved {
     ScreenArea Area;
     int First;  ///< index of its first pixel in the buffers
   };
+  /// Copies the pixels of each noted area within `within` from the picture into `kept`; only
+  /// those RedrawnAt() when told.
+  void TakeAgain(const ScreenPicture& picture, const PictureArea& within, bool onlyRedrawn,
+                 std::uint32_t* kept);
+
   Saved areas_[kMaxAreas];
   int areaCount_ = 0;
   int notedAreas_ = 0;

@@ -284,19 +284,33 @@ void OverlayLayer::End() {
 
 void OverlayLayer::Paint(ScreenPicture& picture) const {
   if (!Made()) return;
+  // Where the layer still shows from its last painting it is not painted again.
+  const PictureArea within = picture.LayerRepaintArea();
+  if (within.Empty()) return;
+  const int left = within.Left;
+  const int top = within.Top;
+  const int right = within.Right + 1;
+  const int bottom = within.Bottom + 1;
+  picture.BeginLayer();
   // The stretches first, then what lies over them; within each kind no two meet.
   std::uint32_t brush = 0;
   bool brushSet = false;
   const auto paint = [&](const Rectangle& r) {
+    const int x0 = std::max<int>(r.Left, left);
+    const int x1 = std::min<int>(r.Right, right);
+    const int y0 = std::max<int>(r.Top, top);
+    const int y1 = std::min<int>(r.Bottom, bottom);
+    if (x0 >= x1 || y0 >= y1) return;
     if (!brushSet || r.Color != brush) {
       brush = r.Color;
       brushSet = true;
       picture.SetBrushColor(brush);
     }
-    picture.FillRect(r.Left, r.Top, r.Right, r.Bottom);
+    picture.FillRect(x0, y0, x1, y1);
   };
   for (int i = 0; i < unders_; ++i) paint(rectangles_[i]);
   for (int i = 0; i < overs_; ++i) paint(rectangles_[kCapacity - 1 - i]);
+  picture.EndLayer();
 }
 
 }  // namespace scope

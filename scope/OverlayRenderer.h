@@ -94,7 +94,8 @@ class OverlayLayer {
   void Forget() { made_ = false; }
   /// A drawing is kept, and it fitted: Paint() paints all of it.
   bool Made() const { return made_ && complete_; }
-  /// Paints the drawing kept; nothing unless Made().
+  /// Paints the drawing kept, as one of the picture's layers (ScreenPicture::BeginLayer), within
+  /// the picture's LayerRepaintArea(); nothing unless Made().
   void Paint(ScreenPicture& picture) const;
   int Rectangles() const { return unders_ + overs_; }
 

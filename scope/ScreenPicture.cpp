@@ -80,17 +80,42 @@ ScreenPicture& ScreenPicture::operator=(const ScreenPicture& other) {
   penY_ = other.penY_;
   baseKey_ = other.baseKey_;  // what differs from the base is the same as in the source
   sinceBase_ = other.sinceBase_;
+  sinceBase_.Add(other.layers_);  // the source's layers are not this picture's
+  layers_ = PictureArea::None();
+  restored_ = PictureArea::None();
+  inLayer_ = false;
+  layersKept_ = false;
   dirty_ = PictureArea::Whole();
   return *this;
 }
 
 void ScreenPicture::Drawn(const PictureArea& area) {
   dirty_.Add(area);
-  sinceBase_.Add(area);
+  (inLayer_ ? layers_ : sinceBase_).Add(area);
 }
 
-void ScreenPicture::RestoreBase(const ScreenPicture& base, std::uint64_t key) {
-  const PictureArea area = key == baseKey_ ? sinceBase_ : PictureArea::Whole();
+bool ScreenPicture::RedrawnAt(int x, int y) const {
+  if (x < restored_.Left || x > restored_.Right || y < restored_.Top || y > restored_.Bottom) {
+    const int pixel = y * kScreenWidth + x;
+    return (drawnOn_[pixel / 64] >> (pixel % 64) & 1u) != 0;
+  }
+  return true;
+}
+
+PictureArea ScreenPicture::LayerRepaintArea() const {
+  if (!layersKept_) return PictureArea::Whole();
+  PictureArea area = restored_;
+  area.Add(sinceBase_);
+  return area;
+}
+
+void ScreenPicture::RestoreBase(const ScreenPicture& base, std::uint64_t key, bool keepLayers) {
+  layersKept_ = keepLayers && key == baseKey_;
+  PictureArea area = key == baseKey_ ? sinceBase_ : PictureArea::Whole();
+  if (!layersKept_) {
+    area.Add(layers_);
+    layers_ = PictureArea::None();
+  }
   if (!area.Empty()) {
     const int width = area.Right - area.Left + 1;
     for (int y = area.Top; y <= area.Bottom; ++y) {
@@ -105,6 +130,9 @@ void ScreenPicture::RestoreBase(const ScreenPicture& base, std::uint64_t key) {
   dirty_.Add(area);
   baseKey_ = key;
   sinceBase_ = PictureArea::None();
+  restored_ = area;
+  inLayer_ = false;
+  if (layersKept_) std::fill(std::begin(drawnOn_), std::end(drawnOn_), 0);
 }
 
 void ScreenPicture::SetBrushColor(std::uint32_t color) {
@@ -122,9 +150,15 @@ void ScreenPicture::FillRect(int left, int top, int right, int bottom) {
   const int y1 = std::clamp(bottom, 0, kScreenHeight);
   if (x0 >= x1 || y0 >= y1) return;
   Drawn({x0, y0, x1 - 1, y1 - 1});
+  const bool noteDrawnOn = layersKept_ && !inLayer_;
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* row = pixels_ + y * kScreenWidth;
     std::fill(row + x0, row + x1, brush_);
+    if (noteDrawnOn) {
+      for (int pixel = y * kScreenWidth + x0; pixel < y * kScreenWidth + x1; ++pixel) {
+        drawnOn_[pixel / 64] |= std::uint64_t{1} << (pixel % 64);
+      }
+    }
   }
 }
 
@@ -209,8 +243,10 @@ void ScreenPicture::LineTo(int x, int y) {
   int pixel = firstY * kScreenWidth + firstX;
   auto error = static_cast<std::int64_t>(numerator % twoMajor);
   const std::int64_t errorStep = 2 * minor;
+  const bool noteDrawnOn = layersKept_ && !inLayer_;
   for (std::int64_t t = first; t <= last; ++t) {
     pixels_[pixel] = pen_;
+    if (noteDrawnOn) drawnOn_[pixel / 64] |= std::uint64_t{1} << (pixel % 64);
     pixel += majorStride;
     error += errorStep;
     if (error >= twoMajor) {

@@ -51,7 +51,28 @@ class ScreenPicture {
 
   /// Makes the picture `base` again, pixels and drawing state, copying only where it was drawn on
   /// since it last was that base. `key` names the base (never 0): another key copies it whole.
-  void RestoreBase(const ScreenPicture& base, std::uint64_t key);
+  /// With `keepLayers`, what the layers painted last time (see BeginLayer) stays where nothing was
+  /// drawn over it: the caller promises that the same layers paint the same pixels again, in the
+  /// same order, each within LayerRepaintArea().
+  void RestoreBase(const ScreenPicture& base, std::uint64_t key, bool keepLayers = false);
+
+  // Layers: drawings over the rest (the cursors, the readouts) that often paint the same pixels
+  // from one redraw to the next. What is drawn between BeginLayer() and EndLayer() is restored
+  // from the base at the next RestoreBase unless that keeps the layers.
+  void BeginLayer() { inLayer_ = true; }
+  void EndLayer() { inLayer_ = false; }
+  /// Whether the last RestoreBase kept the layers, and they have not all been painted since
+  /// (LayersPainted()).
+  bool LayersKept() const { return layersKept_; }
+  /// Where a layer kept by RestoreBase must be painted again: where the base was restored or the
+  /// picture drawn on since; outside it the layer's pixels still show. Everywhere when the
+  /// layers were not kept.
+  PictureArea LayerRepaintArea() const;
+  /// Every layer has been painted: LayersKept() is false until the next RestoreBase keeps them.
+  void LayersPainted() { layersKept_ = false; }
+  /// While LayersKept(): whether the pixel was restored from the base or drawn on (outside a
+  /// layer) since, so that what lies under the layers there is the picture's pixel now.
+  bool RedrawnAt(int x, int y) const;
 
  private:
   void Drawn(const PictureArea& area);
@@ -64,6 +85,12 @@ class ScreenPicture {
   PictureArea dirty_ = PictureArea::Whole();
   std::uint64_t baseKey_ = 0;                     ///< the base last restored; 0: none
   PictureArea sinceBase_ = PictureArea::Whole();  ///< drawn on since that base was restored
+  PictureArea layers_ = PictureArea::Whole();     ///< painted by layers since; all when not known
+  PictureArea restored_ = PictureArea::None();    ///< copied from the base by the last restore
+  bool inLayer_ = false;
+  bool layersKept_ = false;
+  /// While the layers are kept: a bit for each pixel drawn on outside a layer since the restore.
+  std::uint64_t drawnOn_[(kScreenWidth * kScreenHeight + 63) / 64] = {};
 };
 
 }  // namespace scope

@@ -96,7 +96,7 @@ void RenderGrid(ScreenPicture& picture, const ScreenColors& colors) {
   }
 }
 
-void CachedGrid::Render(ScreenPicture& picture, const ScreenColors& colors) {
+void CachedGrid::Render(ScreenPicture& picture, const ScreenColors& colors, bool keepLayers) {
   // The grid sets every part of the drawing state, so a copy stands for drawing it again.
   if (!drawn_ || colors.Screen != colors_.Screen || colors.Grid != colors_.Grid) {
     RenderGrid(grid_, colors);
@@ -107,7 +107,7 @@ void CachedGrid::Render(ScreenPicture& picture, const ScreenColors& colors) {
   constexpr std::uint64_t kNamed = std::uint64_t{1} << 63;
   const std::uint64_t key =
       kNamed | std::uint64_t{colors_.Screen & 0xFFFFFFu} << 24 | (colors_.Grid & 0xFFFFFFu);
-  picture.RestoreBase(grid_, key);
+  picture.RestoreBase(grid_, key, keepLayers);
 }
 
 void RenderTraces(ScreenPicture& picture, SampleStore& store, const TraceView& view,

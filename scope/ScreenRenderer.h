@@ -46,7 +46,8 @@ void RenderGrid(ScreenPicture& picture, const ScreenColors& colors);
 /// last copied into the picture is copied again.
 class CachedGrid {
  public:
-  void Render(ScreenPicture& picture, const ScreenColors& colors);
+  /// The grid into `picture`, keeping its layers when told (ScreenPicture::RestoreBase).
+  void Render(ScreenPicture& picture, const ScreenColors& colors, bool keepLayers = false);
 
  private:
   ScreenPicture grid_;

@@ -18,6 +18,7 @@ using scope::CursorInks;
 using scope::IsTimeCursor;
 using scope::MakeCursorTexts;
 using scope::MakeTriggerLevelText;
+using scope::PictureArea;
 using scope::ReadableTextColor;
 using scope::ReadCursors;
 using scope::RenderCursors;
@@ -102,12 +103,8 @@ std::uint32_t ScreenCursors::Ink(const ScreenInks& inks) const {
   return ReadableTextColor(inks.Screen, color_);
 }
 
-void ScreenCursors::DrawUnder(ScreenImage* image, bool traces, const ScreenInks& inks) {
-  lastDrawHadTraces_ = traces;
-  if (!shown_ && underlay_->Empty()) return;  // the picture is not even asked for
-  ScreenPicture& picture = image->Picture();
-  underlay_->Restore(picture);
-  if (!shown_) return;
+bool ScreenCursors::PrepareLayer(const ScreenInks& inks) {
+  if (!shown_) return !layerPainted_;
   UpdateTexts();
   const CursorInks cursorInks{inks.Screen, Ink(inks)};
   if (!layer_) layer_ = std::make_unique<scope::OverlayLayer>();
@@ -121,14 +118,42 @@ void ScreenCursors::DrawUnder(ScreenImage* image, bool traces, const ScreenInks&
     layer_->Make([&](ScreenPicture& drawn) {
       RenderCursors(drawn, positions_, active_, texts_, cursorInks);
     });
+    layerFresh_ = true;
   }
+  return layerPainted_ && !layerFresh_ && layer_->Made();
+}
+
+void ScreenCursors::DrawUnder(ScreenImage* image, bool traces, const ScreenInks& inks) {
+  lastDrawHadTraces_ = traces;
+  if (!shown_ && underlay_->Empty()) {
+    layerPainted_ = false;
+    return;  // the picture is not even asked for
+  }
+  ScreenPicture& picture = image->Picture();
+  if (picture.LayersKept() && shown_ && layerPainted_) {
+    // The layer is as painted last time and still shows outside the area to paint again: what
+    // lies under it there is what was kept then.
+    const PictureArea within = picture.LayerRepaintArea();
+    underlay_->KeepFirst(layerUnderAreas_);
+    underlay_->SaveAgain(picture, within);
+    layer_->Paint(picture);
+    underlay_->NoteDrawnAgain(picture, within);
+    return;
+  }
+  underlay_->Restore(picture);
+  layerPainted_ = false;
+  if (!shown_) return;
+  PrepareLayer(inks);
   if (!layer_->Made()) {
-    RenderCursors(picture, positions_, active_, texts_, cursorInks, underlay_.get());
+    RenderCursors(picture, positions_, active_, texts_, layerInks_, underlay_.get());
     return;
   }
   scope::SaveUnderCursors(picture, positions_, *underlay_);
+  layerUnderAreas_ = underlay_->Areas();
   layer_->Paint(picture);
   underlay_->NoteDrawn(picture);
+  layerPainted_ = true;
+  layerFresh_ = false;
 }
 
 void ScreenCursors::UpdateTexts() {

@@ -60,6 +60,10 @@ class ScreenCursors : public QObject {
 
   /// Whether the next redraw has anything to do here.
   bool Draws() const { return shown_ || draggingTrigger_ || !underlay_->Empty(); }
+  /// Before a redraw: makes the cursors' layer again when what it shows has changed, and tells
+  /// whether the redraw may keep the layer (scope::ScreenPicture::RestoreBase): it paints what it
+  /// painted last time, or nothing, as last time.
+  bool PrepareLayer(const ScreenInks& inks);
   /// Before the readouts and measurements: puts back what the last drawing covered where the
   /// picture kept it, then draws the cursors when they are shown.
   void DrawUnder(ScreenImage* image, bool traces, const ScreenInks& inks);
@@ -116,6 +120,9 @@ class ScreenCursors : public QObject {
   scope::CursorTexts layerTexts_;
   scope::CursorInks layerInks_{};
   std::unique_ptr<scope::OverlayLayer> layer_;  ///< large: kept off the stack
+  bool layerPainted_ = false;                   ///< the last drawing painted the layer
+  bool layerFresh_ = false;                     ///< made since it was last painted
+  int layerUnderAreas_ = 0;                     ///< the underlay's areas saved for the layer
   scope::FixedText triggerText_;
   std::unique_ptr<scope::CursorUnderlay> underlay_;  ///< large: kept off the stack
 };

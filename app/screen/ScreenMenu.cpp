@@ -122,6 +122,18 @@ ScreenMenu::ScreenMenu(QWidget& window, ScreenImage& screen, ScopeInstrument& in
   }
 }
 
+void ScreenMenu::DrawOverlay(ScreenImage* image, bool traces, const ScreenInks& inks) {
+  if (!prepared_) PrepareOverlay(inks);
+  prepared_ = false;
+  cursors_.DrawUnder(image, traces, inks);
+  overlay_.Draw(image, traces, inks);
+  cursors_.DrawOver(image, inks);
+  recorder_.Draw(image, traces, overlay_.Readouts(), inks.Screen);
+  if (DrawPlayback) DrawPlayback(image, overlay_.Readouts(), inks.Screen);
+  const ScreenImage& drawn = *image;
+  if (drawn.Picture().LayersKept()) image->Picture().LayersPainted();
+}
+
 QAction* ScreenMenu::AddItem(const QString& text, void (ScreenMenu::*handler)()) {
   QAction* action = menu_.addAction(text);
   connect(action, &QAction::triggered, this,

@@ -98,12 +98,17 @@ class ScreenMenu : public QObject {
   /// the screen keeps its drawing in a scope::OverlayLayer: it makes the layer again when what it
   /// shows (its texts, places and inks, compared by value) differs from what the layer holds, and
   /// paints the layer otherwise; it draws straight when the layer is not Made().
-  void DrawOverlay(ScreenImage* image, bool traces, const ScreenInks& inks) {
-    cursors_.DrawUnder(image, traces, inks);
-    overlay_.Draw(image, traces, inks);
-    cursors_.DrawOver(image, inks);
-    recorder_.Draw(image, traces, overlay_.Readouts(), inks.Screen);
-    if (DrawPlayback) DrawPlayback(image, overlay_.Readouts(), inks.Screen);
+  /// A drawer whose layer paints what it painted at the last redraw lets the redraw keep it
+  /// (scope::ScreenPicture::RestoreBase), and paints it again only where the picture under it was
+  /// restored or drawn on.
+  void DrawOverlay(ScreenImage* image, bool traces, const ScreenInks& inks);
+  /// Before a redraw that ends with DrawOverlay(): makes the layers of what is ticked, and tells
+  /// whether they all paint what they painted last time, so that the redraw may keep them.
+  bool PrepareOverlay(const ScreenInks& inks) {
+    prepared_ = true;
+    const bool cursorsKept = cursors_.PrepareLayer(inks);
+    const bool overlayKept = overlay_.PrepareLayer(inks);
+    return cursorsKept && overlayKept;
   }
   /// Whether anything is ticked that draws over the screen.
   bool DrawsOverlay() const {
@@ -138,6 +143,7 @@ class ScreenMenu : public QObject {
   QAction* stopPlaying_;
   QAction* exportFrames_;
   bool playing_ = false;
+  bool prepared_ = false;  ///< PrepareOverlay() ran for the coming DrawOverlay()
   QAction* reconnectTick_;
   QAction* readoutsTick_;
   QAction* measurementsTick_;

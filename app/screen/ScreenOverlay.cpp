@@ -117,9 +117,8 @@ void ScreenOverlay::Measure(const ScreenInks& inks) {
   analysis::AddAnalysisLines(block_, instrument_.Analysis(), panel);
 }
 
-void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks) {
-  lastDrawHadTraces_ = traces;
-  if (!readouts_ && !measurements_ && remoteClients_ == 0) return;
+bool ScreenOverlay::PrepareLayer(const ScreenInks& inks) {
+  if (!readouts_ && !measurements_ && remoteClients_ == 0) return !layerPainted_;
   if (measurements_) Measure(inks);
   if (readouts_) {
     MakeReadoutTexts(drawn_);
@@ -140,10 +139,20 @@ void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks
   if (!layer_->Made() || !(now == shown_)) {
     shown_ = now;
     layer_->Make([&](ScreenPicture& picture) { DrawTicked(picture, inks); });
+    layerFresh_ = true;
   }
+  return layerPainted_ && !layerFresh_ && layer_->Made();
+}
+
+void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks) {
+  lastDrawHadTraces_ = traces;
+  layerPainted_ = false;
+  if (!readouts_ && !measurements_ && remoteClients_ == 0) return;
   ScreenPicture& picture = image->Picture();
   if (layer_->Made()) {
     layer_->Paint(picture);
+    layerPainted_ = true;
+    layerFresh_ = false;
   } else {
     DrawTicked(picture, inks);  // more than the layer holds
   }

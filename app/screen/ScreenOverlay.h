@@ -46,6 +46,11 @@ class ScreenOverlay : public QObject {
   /// redrawn with its traces (RefreshScreen) or cleared (ClearScreen), so that a change of the
   /// readouts alone can redraw the screen the same way.
   void Draw(ScreenImage* image, bool traces, const ScreenInks& inks);
+  /// Before a redraw: takes the measurements and makes the readouts' texts for it, makes the
+  /// layer again when what it shows has changed, and tells whether the redraw may keep the layer
+  /// (scope::ScreenPicture::RestoreBase): it paints what it painted last time, or nothing, as
+  /// last time. Draw() then paints what this prepared.
+  bool PrepareLayer(const ScreenInks& inks);
   /// Redraws the screen as it was last drawn, with what is ticked now.
   void Redraw();
 
@@ -95,6 +100,8 @@ class ScreenOverlay : public QObject {
   bool measuredValid_ = false;
   Shown shown_;
   std::unique_ptr<scope::OverlayLayer> layer_;  ///< large: kept off the stack
+  bool layerPainted_ = false;                   ///< the last drawing painted the layer
+  bool layerFresh_ = false;                     ///< made since it was last painted
   QTimer check_;
 };
 

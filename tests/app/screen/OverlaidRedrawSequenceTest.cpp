@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A run of redraws the way the screen does them at a slow time base: the grid copied back over
-// what was drawn since, the traces of a growing frame, the readouts, measurements and cursors
-// painted from their kept layers, and the area to present found where it was drawn on. At
+// what was drawn since (not under the layers while they paint what they painted last time), the
+// traces of a growing frame, the readouts, measurements and cursors painted from their kept
+// layers (only where the grid or the traces went), and the area to present found where it was
+// drawn on. At
 // every step the picture is the one a whole redraw from nothing gives, and the area found is the
 // one a comparison of the whole picture finds, while texts, cursor places, traces and colours
 // change along the way.
@@ -128,7 +130,14 @@ std::vector<Step> Redraws() {
   return steps;
 }
 
-TEST(OverlaidRedrawSequenceTest, KeptGridAndLayersGiveTheWholeRedrawAndItsChangedArea) {
+/// Whether the grid copied back keeps the layers' pixels where nothing was drawn over them while
+/// neither layer was made again (the screen's way), or copies back under them too.
+class OverlaidRedrawSequenceTest : public testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(KeepingLayers, OverlaidRedrawSequenceTest, testing::Bool());
+
+TEST_P(OverlaidRedrawSequenceTest, KeptGridAndLayersGiveTheWholeRedrawAndItsChangedArea) {
+  const bool keepLayers = GetParam();
   auto store = std::make_unique<SampleStore>();
   auto grid = std::make_unique<CachedGrid>();
   auto picture = std::make_unique<ScreenPicture>();
@@ -137,6 +146,7 @@ TEST(OverlaidRedrawSequenceTest, KeptGridAndLayersGiveTheWholeRedrawAndItsChange
   Pixels shown(kScreenWidth * kScreenHeight, 0);  // 0: never a picture's pixel
   std::optional<Step> made;
   int presented = 0;
+  int keptRedraws = 0;
   for (const Step& step : Redraws()) {
     SCOPED_TRACE("frame " + std::to_string(step.shift) + " grown " + std::to_string(step.grown));
     const ScreenColors colors = ColorsOf(step);
@@ -149,20 +159,25 @@ TEST(OverlaidRedrawSequenceTest, KeptGridAndLayersGiveTheWholeRedrawAndItsChange
     DrawCursors(*whole, step);
 
     // The layers are made again only when what they show changed.
+    bool kept = made.has_value();
     if (!made || made->lineNumber != step.lineNumber || made->lightScreen != step.lightScreen) {
       overlay.Make([&](ScreenPicture& drawn) { DrawOverlays(drawn, step); });
+      kept = false;
     }
     if (!made || made->cursorColumn != step.cursorColumn || made->cursorRow != step.cursorRow ||
         made->cursorsActive != step.cursorsActive || made->lightScreen != step.lightScreen) {
       cursors.Make([&](ScreenPicture& drawn) { DrawCursors(drawn, step); });
+      kept = false;
     }
     made = step;
     ASSERT_TRUE(overlay.Made());
     ASSERT_TRUE(cursors.Made());
-    grid->Render(*picture, colors);
+    grid->Render(*picture, colors, keepLayers && kept);
+    keptRedraws += picture->LayersKept() ? 1 : 0;
     RenderTraces(*picture, *store, {true, true, false, 0}, colors);
     overlay.Paint(*picture);
     cursors.Paint(*picture);
+    picture->LayersPainted();
     ASSERT_EQ(CopyOf(*picture), CopyOf(*whole));
 
     const PictureArea found = ChangedArea(picture->Bits(), shown.data(), picture->Dirty());
@@ -183,6 +198,11 @@ TEST(OverlaidRedrawSequenceTest, KeptGridAndLayersGiveTheWholeRedrawAndItsChange
     picture->MarkShown();
   }
   EXPECT_GT(presented, 100);  // nearly every redraw changes something
+  if (keepLayers) {
+    EXPECT_GT(keptRedraws, 60);  // most redraws paint the layers only where the traces went
+  } else {
+    EXPECT_EQ(keptRedraws, 0);
+  }
 }
 
 }  // namespace

@@ -145,4 +145,27 @@ TEST_F(OverlayRedrawTest, TheSameStateRedrawnGivesTheSamePicture) {
   }
 }
 
+TEST_F(OverlayRedrawTest, PileAfterRedrawsThatKeptTheLayersGetsBackWhatLayUnderTheCursors) {
+  // Redraws that keep the cursors' and readouts' pixels still note what lies under the cursors,
+  // so that once Pile keeps the picture a cursor moved away leaves exactly that behind.
+  const auto run = [&](TForm1& window, int keptRedraws) {
+    window.Timer1->stop();
+    window.Instrument.SetClock(clock);
+    Step step = kSteps[10];  // everything ticked
+    for (int redraw = 0; redraw <= keptRedraws; ++redraw) {
+      step.shift = 40 - 3 * (keptRedraws - redraw);  // the traces move under the cursors
+      Apply(window, step);
+    }
+    window.CB_PILE->SetChecked(true);
+    step.shift = 70;
+    step.t1 = 150;
+    Apply(window, step);
+    return CopyOf(window.Image1->Picture());
+  };
+  TForm1& window = MakeForm();
+  const Pixels afterKept = run(window, 6);
+  auto fresh = std::make_unique<TForm1>();
+  EXPECT_EQ(afterKept, run(*fresh, 0));
+}
+
 }  // namespace
