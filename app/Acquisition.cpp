@@ -32,7 +32,7 @@ void TForm1::ConnectInstrument() {
   // Direct connections: each runs inside the tick that tells of it, in the tick's order.
   connect(&Instrument, &ScopeInstrument::LampState, RB_TRGD, &TriggerLamp::SetLit);
   connect(&Instrument, &ScopeInstrument::FrameCompleted, this, &TForm1::RefreshScreen);
-  connect(&Instrument, &ScopeInstrument::FrameGrowing, this, &TForm1::RefreshScreen);
+  connect(&Instrument, &ScopeInstrument::FrameGrowing, this, &TForm1::RefreshGrowingFrame);
   connect(&Instrument, &ScopeInstrument::SignalLost, this, &TForm1::ClearScreen);
 }
 

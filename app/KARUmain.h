@@ -88,6 +88,11 @@ class TForm1 : public QWidget, private screen::ScreenRedraw {
   /// The V-Mode and magnifier as the traces are drawn.
   scope::TraceView CurrentTraceView() const;
   void RefreshScreen();
+  /// RefreshScreen, within `area` only when told (the rest of the picture stays as it is).
+  void RedrawTraces(const scope::PictureArea* area);
+  /// A tick's redraw of the frame growing at a slow time base: none when it would give the
+  /// picture the screen has.
+  void RefreshGrowingFrame();
   void ClearScreen();
 
   // Settings and colours.
@@ -294,6 +299,26 @@ class TForm1 : public QWidget, private screen::ScreenRedraw {
   std::unique_ptr<WindowRemotePanel> remotePanel_;
   scope::CachedGrid grid_;
   ClearedPicture lastClear_;
+  /// What the last redraw of a growing frame drew from, and the picture's drawing count after it.
+  struct GrowingScene {
+    scope::ScopePanel Panel{};
+    scope::ScreenColors Colors{};
+    bool Traces[2] = {false, false};
+    bool Magnify = false;
+    int MagnifyStart = 0;
+    bool Pile = false;
+    std::uint64_t Drawings = 0;
+    bool operator==(const GrowingScene&) const = default;
+  };
+  struct GrowingPicture {
+    bool Valid = false;
+    GrowingScene Scene{};
+    std::uint64_t StoreChanges = 0;
+    std::uint64_t FrameStarts = 0;
+    std::int32_t LastIndex[2] = {0, 0};
+    bool operator==(const GrowingPicture&) const = default;
+  };
+  GrowingPicture lastGrowing_;
   bool centreOnFirstShow_ = false;
   /// The frame size of the centring at the first show, until the window manager's frame is known;
   /// empty when no centring waits for it.

@@ -119,14 +119,82 @@ TraceView TForm1::CurrentTraceView() const {
 }
 
 void TForm1::RefreshScreen() {
+  RedrawTraces(nullptr);
+}
+
+void TForm1::RedrawTraces(const scope::PictureArea* area) {
   // The channels shown, as the traces will show them, before the overlay reads them.
   const TraceView view = CurrentTraceView();
   Instrument.Samples().Ch1.Visible = view.ShowCh1 ? 1 : 0;
   Instrument.Samples().Ch2.Visible = view.ShowCh2 ? 1 : 0;
   const bool keepLayers = ScreenMenu != nullptr && ScreenMenu->PrepareOverlay(Inks());
-  DrawGrid(Image1, keepLayers);
-  DrawTraces(Image1);
+  if (area != nullptr && keepLayers && !CB_PILE->Checked()) {
+    grid_.RenderWithin(Image1->Picture(), ColorsOf(*this), *area);
+    DrawTraces(Image1);
+    Image1->Picture().EndClip();
+  } else {
+    DrawGrid(Image1, keepLayers);
+    DrawTraces(Image1);
+  }
   Image1->Present();  // only the picture changed, and only where its pixels did
+}
+
+namespace {
+
+/// The columns in which the traces drawn change when the frame's samples grow from `before` to
+/// `now` slots (LastIndex), each channel's new lines with a slot to spare on both sides; none
+/// when no shown channel grew.
+scope::PictureArea GrownColumns(const std::int32_t before[2], const std::int32_t now[2],
+                                const bool shown[2]) {
+  scope::PictureArea columns = scope::PictureArea::None();
+  for (int ch = 0; ch < 2; ++ch) {
+    if (!shown[ch] || now[ch] <= before[ch]) continue;
+    const int left = std::max(scope::SampleToX(std::max(before[ch] - 2, 0)), 0);
+    const int right = std::min(scope::SampleToX(now[ch]), kScreenWidth - 1);
+    columns.Add({left, 0, right, kScreenHeight - 1});
+  }
+  return columns;
+}
+
+}  // namespace
+
+void TForm1::RefreshGrowingFrame() {
+  // A tick that stored nothing, found the knobs, colours and Pile as they were and nobody drawing
+  // since would draw the picture the screen has; only what changes with time alone differs. One
+  // that only added samples to the frame changes the picture only where the new lines go.
+  const TraceView view = CurrentTraceView();
+  const scope::SampleStore& samples = Instrument.Samples();
+  const GrowingPicture now{true,
+                           {Instrument.Panel(),
+                            ColorsOf(*this),
+                            {view.ShowCh1, view.ShowCh2},
+                            view.Magnify,
+                            view.MagnifyStart,
+                            CB_PILE->Checked(),
+                            Image1->Drawings()},
+                           Instrument.StoreChanges(),
+                           Instrument.FrameStarts(),
+                           {samples.Ch1.LastIndex, samples.Ch2.LastIndex}};
+  const bool timed = (ScreenMenu != nullptr && ScreenMenu->DrawsByTime()) ||
+                     AutoSet.Run().ShowsNoSignal() || AutoSet.MessageOnScreen();
+  if (!timed && now == lastGrowing_) return;
+  analysis::AnalysisChain& analysis = Instrument.Analysis();
+  const bool grown = !timed && lastGrowing_.Valid && now.Scene == lastGrowing_.Scene &&
+                     now.FrameStarts == lastGrowing_.FrameStarts && !view.Magnify &&
+                     !TracesReplaced(analysis.Options()) && !analysis.Options().MathShown &&
+                     analysis.AveragedTraces() == nullptr;
+  const scope::PictureArea columns =
+      grown ? GrownColumns(lastGrowing_.LastIndex, now.LastIndex, now.Scene.Traces)
+            : scope::PictureArea::None();
+  const bool shrunk =
+      now.LastIndex[0] < lastGrowing_.LastIndex[0] || now.LastIndex[1] < lastGrowing_.LastIndex[1];
+  if (grown && !shrunk && columns.Empty()) {
+    lastGrowing_ = now;  // what came was held, or is on a channel not shown
+    return;
+  }
+  RedrawTraces(grown && !shrunk ? &columns : nullptr);
+  lastGrowing_ = now;
+  lastGrowing_.Scene.Drawings = Image1->Drawings();
 }
 
 void TForm1::ClearScreen() {

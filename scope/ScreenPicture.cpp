@@ -37,15 +37,15 @@ Wide CeilDiv(Wide num, Wide den) {  // den > 0
   return -FloorDiv(-num, den);
 }
 
-/// The steps t at which start + dir * t lies in 0..size-1 (dir is +1 or -1).
-void StepsInside(std::int64_t start, int dir, std::int64_t size, std::int64_t& first,
-                 std::int64_t& last) {
+/// The steps t at which start + dir * t lies in low..high (dir is +1 or -1).
+void StepsInside(std::int64_t start, int dir, std::int64_t low, std::int64_t high,
+                 std::int64_t& first, std::int64_t& last) {
   if (dir > 0) {
-    first = -start;
-    last = size - 1 - start;
+    first = low - start;
+    last = high - start;
   } else {
-    first = start - (size - 1);
-    last = start;
+    first = start - high;
+    last = start - low;
   }
 }
 
@@ -85,13 +85,20 @@ ScreenPicture& ScreenPicture::operator=(const ScreenPicture& other) {
   restored_ = PictureArea::None();
   inLayer_ = false;
   layersKept_ = false;
+  sinceRestore_ = PictureArea::None();
+  clip_ = PictureArea::Whole();
   dirty_ = PictureArea::Whole();
   return *this;
 }
 
 void ScreenPicture::Drawn(const PictureArea& area) {
   dirty_.Add(area);
-  (inLayer_ ? layers_ : sinceBase_).Add(area);
+  if (inLayer_) {
+    layers_.Add(area);
+  } else {
+    sinceBase_.Add(area);
+    sinceRestore_.Add(area);
+  }
 }
 
 bool ScreenPicture::RedrawnAt(int x, int y) const {
@@ -105,7 +112,7 @@ bool ScreenPicture::RedrawnAt(int x, int y) const {
 PictureArea ScreenPicture::LayerRepaintArea() const {
   if (!layersKept_) return PictureArea::Whole();
   PictureArea area = restored_;
-  area.Add(sinceBase_);
+  area.Add(sinceRestore_);
   return area;
 }
 
@@ -131,8 +138,35 @@ void ScreenPicture::RestoreBase(const ScreenPicture& base, std::uint64_t key, bo
   baseKey_ = key;
   sinceBase_ = PictureArea::None();
   restored_ = area;
+  sinceRestore_ = PictureArea::None();
   inLayer_ = false;
+  clip_ = PictureArea::Whole();
   if (layersKept_) std::fill(std::begin(drawnOn_), std::end(drawnOn_), 0);
+}
+
+void ScreenPicture::RestoreBaseWithin(const ScreenPicture& base, std::uint64_t key,
+                                      const PictureArea& area) {
+  if (key != baseKey_ || area.Empty()) {
+    RestoreBase(base, key, key == baseKey_);
+    return;
+  }
+  const int width = area.Right - area.Left + 1;
+  for (int y = area.Top; y <= area.Bottom; ++y) {
+    const int start = y * kScreenWidth + area.Left;
+    std::copy(base.pixels_ + start, base.pixels_ + start + width, pixels_ + start);
+  }
+  brush_ = base.brush_;
+  pen_ = base.pen_;
+  penX_ = base.penX_;
+  penY_ = base.penY_;
+  dirty_.Add(area);
+  // Outside the area the picture keeps what was drawn since the base: still to be restored.
+  restored_ = area;
+  sinceRestore_ = PictureArea::None();
+  inLayer_ = false;
+  layersKept_ = true;
+  clip_ = area;
+  std::fill(std::begin(drawnOn_), std::end(drawnOn_), 0);
 }
 
 void ScreenPicture::SetBrushColor(std::uint32_t color) {
@@ -144,10 +178,10 @@ void ScreenPicture::SetPenColor(std::uint32_t color) {
 }
 
 void ScreenPicture::FillRect(int left, int top, int right, int bottom) {
-  const int x0 = std::clamp(left, 0, kScreenWidth);
-  const int x1 = std::clamp(right, 0, kScreenWidth);
-  const int y0 = std::clamp(top, 0, kScreenHeight);
-  const int y1 = std::clamp(bottom, 0, kScreenHeight);
+  const int x0 = std::clamp(left, clip_.Left, clip_.Right + 1);
+  const int x1 = std::clamp(right, clip_.Left, clip_.Right + 1);
+  const int y0 = std::clamp(top, clip_.Top, clip_.Bottom + 1);
+  const int y1 = std::clamp(bottom, clip_.Top, clip_.Bottom + 1);
   if (x0 >= x1 || y0 >= y1) return;
   Drawn({x0, y0, x1 - 1, y1 - 1});
   const bool noteDrawnOn = layersKept_ && !inLayer_;
@@ -176,6 +210,11 @@ void ScreenPicture::LineTo(int x, int y) {
   penX_ = x;
   penY_ = y;
 
+  // A line wholly beside the clip paints nothing (a redraw within a strip passes most so).
+  if ((x0 < clip_.Left && x < clip_.Left) || (x0 > clip_.Right && x > clip_.Right) ||
+      (y0 < clip_.Top && y < clip_.Top) || (y0 > clip_.Bottom && y > clip_.Bottom)) {
+    return;
+  }
   const std::int64_t dx = static_cast<std::int64_t>(x) - x0;
   const std::int64_t dy = static_cast<std::int64_t>(y) - y0;
   const bool xMajor = std::llabs(dx) >= std::llabs(dy);
@@ -187,22 +226,25 @@ void ScreenPicture::LineTo(int x, int y) {
   const std::int64_t minorStart = xMajor ? y0 : x0;
   const int majorDir = (xMajor ? dx : dy) > 0 ? 1 : -1;
   const int minorDir = (xMajor ? dy : dx) >= 0 ? 1 : -1;
-  const std::int64_t majorSize = xMajor ? kScreenWidth : kScreenHeight;
-  const std::int64_t minorSize = xMajor ? kScreenHeight : kScreenWidth;
+  // Only the pixels within the clip (the whole picture unless told) are painted.
+  const std::int64_t majorLow = xMajor ? clip_.Left : clip_.Top;
+  const std::int64_t majorHigh = xMajor ? clip_.Right : clip_.Bottom;
+  const std::int64_t minorLow = xMajor ? clip_.Top : clip_.Left;
+  const std::int64_t minorHigh = xMajor ? clip_.Bottom : clip_.Right;
 
   // Steps 0..major-1: the end point itself is not painted.
   std::int64_t first = 0;
   std::int64_t last = major - 1;
   std::int64_t lo = 0;
   std::int64_t hi = 0;
-  StepsInside(majorStart, majorDir, majorSize, lo, hi);
+  StepsInside(majorStart, majorDir, majorLow, majorHigh, lo, hi);
   first = std::max(first, lo);
   last = std::min(last, hi);
 
   // The minor offset m(t) = floor((2 t minor + major) / (2 major)) must lie in the minor range.
   std::int64_t offsetLo = 0;
   std::int64_t offsetHi = 0;
-  StepsInside(minorStart, minorDir, minorSize, offsetLo, offsetHi);
+  StepsInside(minorStart, minorDir, minorLow, minorHigh, offsetLo, offsetHi);
   if (minor == 0) {
     if (offsetLo > 0 || offsetHi < 0) return;
   } else {
@@ -226,9 +268,9 @@ void ScreenPicture::LineTo(int x, int y) {
   const std::int64_t majorLast = majorStart + majorDir * last;
   const std::int64_t minorLast = minorStart + minorDir * lastOffset;
   // Both coordinates move one way only, so the whole walk stays inside when both ends do.
-  const bool inside = majorFirst >= 0 && majorFirst < majorSize && minorFirst >= 0 &&
-                      minorFirst < minorSize && majorLast >= 0 && majorLast < majorSize &&
-                      minorLast >= 0 && minorLast < minorSize;
+  const bool inside = majorFirst >= majorLow && majorFirst <= majorHigh && minorFirst >= minorLow &&
+                      minorFirst <= minorHigh && majorLast >= majorLow && majorLast <= majorHigh &&
+                      minorLast >= minorLow && minorLast <= minorHigh;
   if (!inside) return;
 
   const int firstX = static_cast<int>(xMajor ? majorFirst : minorFirst);

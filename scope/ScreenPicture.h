@@ -56,6 +56,14 @@ class ScreenPicture {
   /// same order, each within LayerRepaintArea().
   void RestoreBase(const ScreenPicture& base, std::uint64_t key, bool keepLayers = false);
 
+  /// RestoreBase keeping the layers, within `area` only, and every drawing after it clipped to
+  /// `area` until EndClip(): a redraw of everything there gives the pixels a whole redraw gives,
+  /// and the rest stays as it is. For a redraw in which only what lies in `area` changed, and the
+  /// layers paint what they painted last time; with another key it is a whole RestoreBase.
+  void RestoreBaseWithin(const ScreenPicture& base, std::uint64_t key, const PictureArea& area);
+  /// Drawing reaches the whole picture again.
+  void EndClip() { clip_ = PictureArea::Whole(); }
+
   // Layers: drawings over the rest (the cursors, the readouts) that often paint the same pixels
   // from one redraw to the next. What is drawn between BeginLayer() and EndLayer() is restored
   // from the base at the next RestoreBase unless that keeps the layers.
@@ -83,10 +91,12 @@ class ScreenPicture {
   int penX_ = 0;
   int penY_ = 0;
   PictureArea dirty_ = PictureArea::Whole();
-  std::uint64_t baseKey_ = 0;                     ///< the base last restored; 0: none
-  PictureArea sinceBase_ = PictureArea::Whole();  ///< drawn on since that base was restored
-  PictureArea layers_ = PictureArea::Whole();     ///< painted by layers since; all when not known
-  PictureArea restored_ = PictureArea::None();    ///< copied from the base by the last restore
+  std::uint64_t baseKey_ = 0;                       ///< the base last restored; 0: none
+  PictureArea sinceBase_ = PictureArea::Whole();    ///< drawn on since that base was restored
+  PictureArea layers_ = PictureArea::Whole();       ///< painted by layers since; all when not known
+  PictureArea restored_ = PictureArea::None();      ///< copied from the base by the last restore
+  PictureArea sinceRestore_ = PictureArea::None();  ///< drawn on outside layers since then
+  PictureArea clip_ = PictureArea::Whole();         ///< where drawing paints
   bool inLayer_ = false;
   bool layersKept_ = false;
   /// While the layers are kept: a bit for each pixel drawn on outside a layer since the restore.

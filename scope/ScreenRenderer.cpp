@@ -96,7 +96,7 @@ void RenderGrid(ScreenPicture& picture, const ScreenColors& colors) {
   }
 }
 
-void CachedGrid::Render(ScreenPicture& picture, const ScreenColors& colors, bool keepLayers) {
+std::uint64_t CachedGrid::Update(const ScreenColors& colors) {
   // The grid sets every part of the drawing state, so a copy stands for drawing it again.
   if (!drawn_ || colors.Screen != colors_.Screen || colors.Grid != colors_.Grid) {
     RenderGrid(grid_, colors);
@@ -105,9 +105,16 @@ void CachedGrid::Render(ScreenPicture& picture, const ScreenColors& colors, bool
   }
   // The grid depends on these two colours alone, so they name it; the top bit keeps it from 0.
   constexpr std::uint64_t kNamed = std::uint64_t{1} << 63;
-  const std::uint64_t key =
-      kNamed | std::uint64_t{colors_.Screen & 0xFFFFFFu} << 24 | (colors_.Grid & 0xFFFFFFu);
-  picture.RestoreBase(grid_, key, keepLayers);
+  return kNamed | std::uint64_t{colors_.Screen & 0xFFFFFFu} << 24 | (colors_.Grid & 0xFFFFFFu);
+}
+
+void CachedGrid::Render(ScreenPicture& picture, const ScreenColors& colors, bool keepLayers) {
+  picture.RestoreBase(grid_, Update(colors), keepLayers);
+}
+
+void CachedGrid::RenderWithin(ScreenPicture& picture, const ScreenColors& colors,
+                              const PictureArea& area) {
+  picture.RestoreBaseWithin(grid_, Update(colors), area);
 }
 
 void RenderTraces(ScreenPicture& picture, SampleStore& store, const TraceView& view,

@@ -48,8 +48,15 @@ class CachedGrid {
  public:
   /// The grid into `picture`, keeping its layers when told (ScreenPicture::RestoreBase).
   void Render(ScreenPicture& picture, const ScreenColors& colors, bool keepLayers = false);
+  /// The grid within `area` only, the layers kept and drawing clipped to it until
+  /// ScreenPicture::EndClip() (ScreenPicture::RestoreBaseWithin); the whole of it when the colours
+  /// changed.
+  void RenderWithin(ScreenPicture& picture, const ScreenColors& colors, const PictureArea& area);
 
  private:
+  /// Draws the grid again when the colours changed; the key that names it.
+  std::uint64_t Update(const ScreenColors& colors);
+
   ScreenPicture grid_;
   ScreenColors colors_{};
   bool drawn_ = false;

@@ -100,6 +100,8 @@ void ScopeInstrument::Poll() {
   if (ClearsForNoSignal(countdowns_.NoSignalMs, panel_.TrigModeIndex, panel_.Hold)) {
     samples_.Ch2.LastIndex = 0;
     samples_.Ch1.LastIndex = 0;
+    ++storeChanges_;
+    ++frameStarts_;  // the samples start again
     // What the screen no longer shows, no reading tells either; the count of records goes on.
     record_.ByteCount = 0;
     record_.Count[0] = record_.Count[1] = 0;
@@ -120,6 +122,8 @@ void ScopeInstrument::PumpReceive() {
 void ScopeInstrument::TakePumped(const PumpResult& seen) {
   if (seen.SawFrameStart) countdowns_.TrigLampMs = kTrigLampReloadMs;
   if (seen.SawSample) countdowns_.NoSignalMs = kNoSignalReloadMs;
+  if (seen.SawFrameStart || seen.SawSample) ++storeChanges_;
+  if (seen.SawFrameStart) ++frameStarts_;
   if (seen.FrameEnded) {
     if (receive_.HoldLatched == 0 && frame_.Started()) {
       TakeRecord();

@@ -86,6 +86,11 @@ class ScopeInstrument : public QObject {
   scope::LineStatus Line() const;
   /// Whether sample bytes are coming (one came within the last 300 ms).
   bool Receiving() const { return countdowns_.NoSignalMs > 0; }
+  /// Counts the pumps that read a byte into the store (or held it) and the store's emptying on a
+  /// signal loss: while it stands, Samples() holds what it held.
+  std::uint64_t StoreChanges() const { return storeChanges_; }
+  /// Counts the frame starts read: while it stands, the store's samples are only added to.
+  std::uint64_t FrameStarts() const { return frameStarts_; }
 
   serial::SerialPort& Port() { return port_; }
   const serial::SerialPort& Port() const { return port_; }
@@ -169,6 +174,8 @@ class ScopeInstrument : public QObject {
   std::uint64_t controlFramesSent_ = 0;
   std::array<SentControl, kSentControlsKept> sentControls_{};  ///< by Ordinal modulo their count
   std::uint64_t bytesRead_ = 0;                                ///< input bytes read since start
+  std::uint64_t storeChanges_ = 0;
+  std::uint64_t frameStarts_ = 0;
   SentControl frameStartControl_{};  ///< for the frame under way; Ordinal 0: none had been sent
   scope::AcquisitionRecord record_{};
   analysis::AnalysisChain analysis_;

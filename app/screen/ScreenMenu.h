@@ -110,6 +110,9 @@ class ScreenMenu : public QObject {
     const bool overlayKept = overlay_.PrepareLayer(inks);
     return cursorsKept && overlayKept;
   }
+  /// Whether something over the screen changes with time alone (the recording's mark, the
+  /// playing strip), so that a redraw may differ from the last with nothing else changed.
+  bool DrawsByTime() const { return recorder_.Recording() || playing_; }
   /// Whether anything is ticked that draws over the screen.
   bool DrawsOverlay() const {
     return overlay_.Readouts() || overlay_.Measurements() || cursors_.Draws() ||

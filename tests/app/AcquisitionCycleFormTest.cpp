@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/screen/ScreenMenu.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/PseudoTerminal.h"
 
@@ -236,6 +238,71 @@ TEST_P(EveryTickRefreshTest, SlowTimeBasesRedrawTheScreenAtEveryTick) {
 
 INSTANTIATE_TEST_SUITE_P(TimeBases, EveryTickRefreshTest, ::testing::ValuesIn(kRefreshCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AcquisitionCycleFormTest, AtASlowTimeBaseATickWithNothingNewLeavesThePictureAsItIs) {
+  FirstTick();
+  form->CB_TMDIV->SetItemIndex(10);  // "  1  S": a sample every other tick
+  const auto tick = [&] {
+    form->Instrument.Countdowns().NoSignalMs = 300;  // a signal is present: no clear
+    const std::uint64_t before = form->Image1->Drawings();
+    Tick();
+    return form->Image1->Drawings() != before;
+  };
+  EXPECT_TRUE(tick()) << "the time base changed";
+  EXPECT_FALSE(tick()) << "nothing came, nothing changed";
+  DeviceSends({0xFF, 0x90});
+  EXPECT_TRUE(tick()) << "a sample came";
+  EXPECT_FALSE(tick());
+  form->CB_VMODE->SetItemIndex((form->CB_VMODE->ItemIndex() + 1) % 3);
+  EXPECT_TRUE(tick()) << "V-Mode changed";
+  EXPECT_FALSE(tick());
+  form->ColorScreen ^= 0x00000010;
+  EXPECT_TRUE(tick()) << "the screen's colour changed";
+  EXPECT_FALSE(tick());
+  form->CB_PILE->SetChecked(true);
+  EXPECT_TRUE(tick()) << "Pile ticked";
+  EXPECT_FALSE(tick());
+}
+
+TEST_F(AcquisitionCycleFormTest, AFrameGrowingUnderEverythingTickedIsRedrawnOnlyWhereItGrew) {
+  // "  1  S" with the readouts, measurements and cursors: each tick that adds samples to the
+  // frame redraws only the columns of its new lines, and the picture after a run of such ticks
+  // is the one a whole redraw gives.
+  FirstTick();
+  form->CB_TMDIV->SetItemIndex(10);
+  form->ScreenMenu->SetReadouts(true);
+  form->ScreenMenu->SetMeasurements(true);
+  form->ScreenMenu->SetCursors(true);
+  const scope::ScreenPicture& picture = std::as_const(*form->Image1).Picture();
+  DeviceSends({0xFF});
+  int narrow = 0;
+  for (int tick = 0; tick < 24; ++tick) {
+    SCOPED_TRACE("tick " + std::to_string(tick));
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 2 * (1 + tick % 4); ++i) {
+      bytes.push_back(static_cast<std::uint8_t>(0x80 + ((tick * 13 + i * 29) % 180) - 90));
+    }
+    DeviceSends(bytes);
+    // What was shown is the picture as it stands: the tick's drawing is all that is new.
+    const_cast<scope::ScreenPicture&>(picture).MarkShown();
+    form->Instrument.Countdowns().NoSignalMs = 300;
+    Tick();
+    const scope::PictureArea drawn = picture.Dirty();
+    narrow += !drawn.Empty() && drawn.Right - drawn.Left < kScreenWidth / 8 ? 1 : 0;
+    if (tick % 6 != 5) continue;
+    const std::vector<std::uint32_t> ticked(picture.Bits(),
+                                            picture.Bits() + kScreenWidth * kScreenHeight);
+    // A whole redraw: the grid's colours change and come back, so every part is drawn afresh.
+    const std::uint32_t screen = form->ColorScreen;
+    form->ColorScreen ^= 0x00000010;
+    form->RefreshScreen();
+    form->ColorScreen = screen;
+    form->RefreshScreen();
+    ASSERT_EQ(ticked, std::vector<std::uint32_t>(picture.Bits(),
+                                                 picture.Bits() + kScreenWidth * kScreenHeight));
+  }
+  EXPECT_GE(narrow, 16);  // all but the tick after each whole redraw, and the first
+}
 
 struct VisibilityCase {
   const char* name;

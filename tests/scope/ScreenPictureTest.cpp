@@ -315,4 +315,52 @@ TEST(ScreenPictureBase, AnotherKeyOrACopyTakesTheWholeBase) {
   EXPECT_TRUE(SameArea(picture->Dirty(), PictureArea::Whole()));
 }
 
+TEST(ScreenPictureBase, ADrawingWithinAnAreaGivesTheWholeDrawingThereAndLeavesTheRest) {
+  // Lines of every slope, from inside, from far outside and across; fills half in and out.
+  const auto base = Base(0x00400000);
+  const auto draw = [](ScreenPicture& picture, int round) {
+    picture.SetPenColor(0x0000FFFF);
+    for (int i = 0; i < 40; ++i) {
+      const int x0 = (i * 37 + round * 11) % 400 - 40;
+      const int y0 = (i * 53 + round * 7) % 340 - 40;
+      picture.MoveTo(x0, y0);
+      picture.LineTo((i * 91 + 13) % 400 - 40, (i * 29 + round * 5) % 340 - 40);
+      picture.LineTo(i * 8, 250 - i * 6);
+    }
+    picture.SetBrushColor(0x00FFFFFF);
+    picture.FillRect(90, 40 + round, 140, 300);
+  };
+  const PictureArea areas[] = {{100, 0, 130, kScreenHeight - 1},
+                               {0, 0, 0, kScreenHeight - 1},
+                               {kScreenWidth - 3, 10, kScreenWidth - 1, 12},
+                               {20, 100, 200, 180}};
+  for (const PictureArea& area : areas) {
+    SCOPED_TRACE(std::to_string(area.Left) + "," + std::to_string(area.Top));
+    auto whole = std::make_unique<ScreenPicture>();
+    whole->RestoreBase(*base, 3);
+    draw(*whole, 1);
+    auto within = std::make_unique<ScreenPicture>();
+    within->RestoreBase(*base, 3);
+    draw(*within, 0);  // what the area's redraw replaces
+    const auto before = std::make_unique<ScreenPicture>(*within);
+    within->MarkShown();
+    within->RestoreBaseWithin(*base, 3, area);
+    draw(*within, 1);
+    within->EndClip();
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const bool inside = x >= area.Left && x <= area.Right && y >= area.Top && y <= area.Bottom;
+        ASSERT_EQ(within->ColorAt(x, y), (inside ? *whole : *before).ColorAt(x, y))
+            << x << "," << y;
+      }
+    }
+    const PictureArea dirty = within->Dirty();
+    EXPECT_TRUE(dirty.Left >= area.Left && dirty.Right <= area.Right && dirty.Top >= area.Top &&
+                dirty.Bottom <= area.Bottom);
+    // What was drawn outside the area before is still to be restored by the next whole restore.
+    within->RestoreBase(*base, 3);
+    EXPECT_TRUE(SamePixels(*within, *base));
+  }
+}
+
 }  // namespace
