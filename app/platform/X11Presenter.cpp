@@ -11,6 +11,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QWidget>
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,14 @@ bool AttachSegment(xcb_connection_t* connection, std::size_t bytes, std::uint32_
   return true;
 }
 
+// The most pixel bytes a put request may carry on this connection, up to `wanted`: the server's
+// maximum request length (in words of 4 bytes) less the request's own fields.
+std::size_t InlineLimit(xcb_connection_t* connection, std::size_t wanted) {
+  const std::size_t request = std::size_t{xcb_get_maximum_request_length(connection)} * 4;
+  const std::size_t fields = sizeof(xcb_put_image_request_t);
+  return request > fields ? std::min(wanted, request - fields) : 0;
+}
+
 }  // namespace
 
 bool X11Presenter::Available() {
@@ -150,6 +159,8 @@ std::unique_ptr<X11Presenter> X11Presenter::Connect(QWidget* widget, QSize size,
   for (Buffer& buffer : presenter->buffers_) {
     if (!AttachSegment(connection, bytes, &buffer.Segment, &buffer.Pixels)) return nullptr;
   }
+  presenter->inlineLimitBytes_ = std::min(InlineLimit(connection, kInlinePutBytes), bytes);
+  presenter->scratch_.resize(presenter->inlineLimitBytes_ / sizeof(std::uint32_t));
   presenter->context_ = xcb_generate_id(connection);
   const std::uint32_t noExposures = 0;
   xcb_create_gc(connection, presenter->context_, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -197,30 +208,48 @@ X11Presenter::Buffer& X11Presenter::FreeBuffer() {
 }
 
 void X11Presenter::CopyMagnified(const std::uint32_t* pixels, int stride, QRect area,
-                                 std::uint32_t* buffer) const {
+                                 std::uint32_t* to, std::size_t toStride) const {
   const int m = magnification_;
-  const auto width = static_cast<std::size_t>(size_.width()) * m;
   const auto rowBytes = static_cast<std::size_t>(area.width()) * m * sizeof(std::uint32_t);
   for (int y = area.top(); y <= area.bottom(); ++y) {
     const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * stride + area.left();
-    std::uint32_t* to = buffer + static_cast<std::size_t>(y) * m * width +
-                        static_cast<std::size_t>(area.left()) * m;
+    std::uint32_t* row = to + static_cast<std::size_t>(y - area.top()) * m * toStride;
     if (m == 1) {
-      std::memcpy(to, from, rowBytes);
+      std::memcpy(row, from, rowBytes);
       continue;
     }
-    std::uint32_t* out = to;
+    std::uint32_t* out = row;
     for (int x = 0; x < area.width(); ++x) {
       for (int i = 0; i < m; ++i) *out++ = from[x];
     }
     // The other rows of the block are copies of the first.
-    for (int i = 1; i < m; ++i) std::memcpy(to + i * width, to, rowBytes);
+    for (int i = 1; i < m; ++i) std::memcpy(row + i * toStride, row, rowBytes);
   }
+}
+
+void X11Presenter::CopyMagnified(const std::uint32_t* pixels, int stride, QRect area,
+                                 std::uint32_t* buffer) const {
+  const int m = magnification_;
+  const auto width = static_cast<std::size_t>(size_.width()) * m;
+  CopyMagnified(pixels, stride, area,
+                buffer + static_cast<std::size_t>(area.top()) * m * width +
+                    static_cast<std::size_t>(area.left()) * m,
+                width);
+}
+
+std::size_t X11Presenter::WindowBytes(QRect area) const {
+  const auto m = static_cast<std::size_t>(magnification_);
+  return static_cast<std::size_t>(area.width()) * m * static_cast<std::size_t>(area.height()) * m *
+         sizeof(std::uint32_t);
 }
 
 void X11Presenter::Put(const std::uint32_t* pixels, int stride, QRect area) {
   area &= QRect(QPoint(0, 0), size_);
   if (area.isEmpty()) return;
+  if (WindowBytes(area) <= inlineLimitBytes_) {
+    PutInline(pixels, stride, area);
+    return;
+  }
   Buffer& buffer = FreeBuffer();
   CopyMagnified(pixels, stride, area, buffer.Pixels);
   PutArea(buffer, area);
@@ -240,6 +269,26 @@ void X11Presenter::PutArea(const Buffer& buffer, QRect area) {
       static_cast<std::uint16_t>(shown.width()), static_cast<std::uint16_t>(shown.height()),
       static_cast<std::int16_t>(shown.left()), static_cast<std::int16_t>(shown.top()), kDepth,
       XCB_IMAGE_FORMAT_Z_PIXMAP, 0, buffer.Segment, 0);
+  CountPut(area);
+}
+
+void X11Presenter::PutInline(const std::uint32_t* pixels, int stride, QRect area) {
+  const int m = magnification_;
+  const QRect shown(area.topLeft() * m, area.size() * m);
+  // Rows of 32-bit pixels need no padding, so the request's data is the rows one after another.
+  CopyMagnified(pixels, stride, area, scratch_.data(), static_cast<std::size_t>(shown.width()));
+  // The library has copied the data out, or written it, by the time this returns.
+  xcb_put_image(static_cast<xcb_connection_t*>(connection_), XCB_IMAGE_FORMAT_Z_PIXMAP, window_,
+                context_, static_cast<std::uint16_t>(shown.width()),
+                static_cast<std::uint16_t>(shown.height()), static_cast<std::int16_t>(shown.left()),
+                static_cast<std::int16_t>(shown.top()), 0, kDepth,
+                static_cast<std::uint32_t>(WindowBytes(area)),
+                reinterpret_cast<const std::uint8_t*>(scratch_.data()));
+  ++inlinePuts_;
+  CountPut(area);
+}
+
+void X11Presenter::CountPut(QRect area) {
   ++puts_;
   lastArea_ = area;
   unflushed_ = true;

@@ -10,6 +10,10 @@
 // done with the buffer; the answer is looked at only when that buffer is wanted again, one picture
 // later, and waited for only if it has not come by then. So a buffer is never written while the
 // server may still read it, and the window never shows half of one picture and half of the next.
+// A small area (the strip that a tick adds to a growing trace) goes in the request itself instead,
+// from a scratch buffer of ours that the library has copied out once the request is made: no
+// question, no answer to read, no wait. The server carries out the requests of a connection in
+// order, so each picture lands whole and after those sent before it.
 //
 // The widget must have a native window that Qt does not paint (Qt::WA_PaintOnScreen, no paint
 // engine); only xRGB pixels of 32 bits in the host's byte order are taken, which is what a 24-bit
@@ -21,8 +25,10 @@
 #include <QRect>
 #include <QSize>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -52,9 +58,23 @@ class X11Presenter {
   X11Presenter& operator=(const X11Presenter&) = delete;
 
   /// Asks the server to show `area` of the picture `pixels` (rows of `stride` pixels) at the same
-  /// place in the window. The request goes out when the event loop is about to wait, together
-  /// with whatever else the loop has to show by then.
+  /// place in the window. The request goes out at the latest when the event loop is about to
+  /// wait, together with whatever else the loop has to show by then. An area of at most
+  /// InlineLimitBytes() window bytes goes in the request itself, a larger one through shared
+  /// memory.
   void Put(const std::uint32_t* pixels, int stride, QRect area);
+
+  /// The most window bytes a put sends in the request itself: what a tick changes while the
+  /// trace grows (a strip of 70 x 125 pixels, 35 KB, from a device streaming at "  1  S"; a few
+  /// KB from one that sends in real time) fits, at scale 1, while a whole new picture (313 KB)
+  /// goes through shared memory. At this size the copy through the socket costs less than the
+  /// shared-memory path's question, the allocation of its answer and the wake-up of the thread
+  /// that reads it, and three such requests fit in a socket's buffer as Linux sizes it (208 KB), so
+  /// making one does not wait for the server to read the one before.
+  static constexpr std::size_t kInlinePutBytes = 64 * 1024;
+  /// kInlinePutBytes, less where the server takes only shorter requests (its maximum request
+  /// length, read once when the presenter is made) or where the whole window is smaller.
+  std::size_t InlineLimitBytes() const { return inlineLimitBytes_; }
 
   // For a widget that shows one of a few fixed looks (a lamp, lit or dark): each look is kept in
   // a buffer of its own, and showing it again copies nothing and waits for no answer.
@@ -70,6 +90,8 @@ class X11Presenter {
   /// Pictures sent, for tests that check that an unchanged picture is not shown again.
   std::uint64_t PutCount() const { return puts_; }
   QRect LastPutArea() const { return lastArea_; }
+  /// Of PutCount(), those that went in the request itself rather than through shared memory.
+  std::uint64_t InlinePutCount() const { return inlinePuts_; }
 
  private:
   struct Buffer {
@@ -82,7 +104,11 @@ class X11Presenter {
   X11Presenter() = default;
   /// Create() without giving the widget back to Qt when it fails.
   static std::unique_ptr<X11Presenter> Connect(QWidget* widget, QSize size, int magnification);
-  /// Copies `area` of the picture into `buffer`, magnified.
+  /// Copies `area` of the picture, magnified, to `to` (where its top left pixel goes), in rows
+  /// of `toStride` pixels.
+  void CopyMagnified(const std::uint32_t* pixels, int stride, QRect area, std::uint32_t* to,
+                     std::size_t toStride) const;
+  /// The same into a shared buffer, at the area's place in the window.
   void CopyMagnified(const std::uint32_t* pixels, int stride, QRect area,
                      std::uint32_t* buffer) const;
   /// The buffer used least recently, once the server is done with it.
@@ -90,6 +116,13 @@ class X11Presenter {
   /// Asks the server to show `area` of the picture (unmagnified, within it) from `buffer`, with
   /// no completion event; then counts the put.
   void PutArea(const Buffer& buffer, QRect area);
+  /// Sends `area` of the picture (unmagnified, within it, of at most inlineLimitBytes_ window
+  /// bytes) in a request of its own, copied there through scratch_; then counts the put.
+  void PutInline(const std::uint32_t* pixels, int stride, QRect area);
+  /// Counts a put of `area` and leaves it for the next flush.
+  void CountPut(QRect area);
+  /// The bytes of `area` (unmagnified) in the window.
+  std::size_t WindowBytes(QRect area) const;
 
   void* connection_ = nullptr;  ///< xcb_connection_t, kept opaque so that users need no xcb headers
   std::uint32_t window_ = 0;
@@ -98,7 +131,10 @@ class X11Presenter {
   int magnification_ = 1;
   std::array<Buffer, 2> buffers_{};
   std::size_t next_ = 0;  ///< the buffer the next picture goes into
+  std::size_t inlineLimitBytes_ = 0;
+  std::vector<std::uint32_t> scratch_;  ///< sized once: a put in the request is built here
   std::uint64_t puts_ = 0;
+  std::uint64_t inlinePuts_ = 0;
   QRect lastArea_;
   bool unflushed_ = false;  ///< requests made since the last flush
   QMetaObject::Connection flushBeforeWaiting_;

@@ -17,6 +17,7 @@
 #include "app/platform/X11Presenter.h"
 #include "app/screen/ScreenImage.h"
 #include "app/screen/TriggerLamp.h"
+#include "tests/app/platform/X11WindowPixels.h"
 #include "tests/support/FormFixture.h"
 
 using namespace app::platform;
@@ -317,6 +318,49 @@ TEST_F(ScreenPresentTest, TheLampLooksAsIfItsGroupBoxShowedThrough) {
           << "knob colour " << knob << (lit ? ", lit" : ", dark");
     }
   }
+}
+
+// A change of a few pixels goes to the X server in the request itself, a new picture through
+// shared memory; the screen's own window shows each exactly as drawn, at the display's scale.
+// Run under Xvfb at scale 1 and 2.
+TEST_F(ScreenPresentTest, ASmallAndALargeChangeShowInTheScreensWindowAsDrawn) {
+  if (!form->Image1->PresentsDirectly()) GTEST_SKIP() << "Qt shows the screen here";
+  const int m = X11Presenter::WholeScale(form->Image1);
+  const auto windowBytes = [m](QRect area) {
+    return static_cast<std::size_t>(area.width()) * m * area.height() * m * 4;
+  };
+  const auto windowShowsThePicture = [&]() -> ::testing::AssertionResult {
+    const std::vector<std::uint32_t> window =
+        X11WindowPixels(static_cast<std::uint32_t>(form->Image1->winId()),
+                        QRect(0, 0, kScreenWidth * m, kScreenHeight * m));
+    if (window.size() != static_cast<std::size_t>(kPixels) * m * m) {
+      return ::testing::AssertionFailure() << "the window could not be read back";
+    }
+    const std::uint32_t* picture = std::as_const(*form->Image1).Picture().Bits();
+    int off = 0;
+    for (int y = 0; y < kScreenHeight * m; ++y) {
+      for (int x = 0; x < kScreenWidth * m; ++x) {
+        const std::uint32_t want = picture[(y / m) * kScreenWidth + x / m] & 0x00FFFFFFu;
+        off += window[static_cast<std::size_t>(y) * kScreenWidth * m + x] != want ? 1 : 0;
+      }
+    }
+    if (off == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << off << " window pixels differ from the picture";
+  };
+
+  Trace(50, 100);
+  form->RefreshScreen();
+  Settle();
+  ASSERT_EQ(Presented().size(), 1u);
+  EXPECT_LE(windowBytes(form->Image1->LastDirectArea()), X11Presenter::kInlinePutBytes);
+  EXPECT_TRUE(windowShowsThePicture()) << "after a small change";
+
+  form->ColorScreen = 0x00103050;
+  form->ClearScreen();
+  Settle();
+  ASSERT_EQ(Presented().size(), 2u);
+  EXPECT_GT(windowBytes(form->Image1->LastDirectArea()), X11Presenter::kInlinePutBytes);
+  EXPECT_TRUE(windowShowsThePicture()) << "after a whole new picture";
 }
 
 }  // namespace
