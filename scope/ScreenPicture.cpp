@@ -123,6 +123,25 @@ void ScreenPicture::RestoreBase(const ScreenPicture& base, std::uint64_t key, bo
     area.Add(layers_);
     layers_ = PictureArea::None();
   }
+  CopyFromBase(base, area);
+  baseKey_ = key;
+  sinceBase_ = PictureArea::None();
+  clip_ = PictureArea::Whole();
+}
+
+void ScreenPicture::RestoreBaseWithin(const ScreenPicture& base, std::uint64_t key,
+                                      const PictureArea& area) {
+  if (key != baseKey_ || area.Empty()) {
+    RestoreBase(base, key, key == baseKey_);
+    return;
+  }
+  layersKept_ = true;
+  // Outside the area the picture keeps what was drawn since the base: still to be restored.
+  CopyFromBase(base, area);
+  clip_ = area;
+}
+
+void ScreenPicture::CopyFromBase(const ScreenPicture& base, const PictureArea& area) {
   if (!area.Empty()) {
     const int width = area.Right - area.Left + 1;
     for (int y = area.Top; y <= area.Bottom; ++y) {
@@ -135,38 +154,10 @@ void ScreenPicture::RestoreBase(const ScreenPicture& base, std::uint64_t key, bo
   penX_ = base.penX_;
   penY_ = base.penY_;
   dirty_.Add(area);
-  baseKey_ = key;
-  sinceBase_ = PictureArea::None();
   restored_ = area;
   sinceRestore_ = PictureArea::None();
   inLayer_ = false;
-  clip_ = PictureArea::Whole();
   if (layersKept_) std::fill(std::begin(drawnOn_), std::end(drawnOn_), 0);
-}
-
-void ScreenPicture::RestoreBaseWithin(const ScreenPicture& base, std::uint64_t key,
-                                      const PictureArea& area) {
-  if (key != baseKey_ || area.Empty()) {
-    RestoreBase(base, key, key == baseKey_);
-    return;
-  }
-  const int width = area.Right - area.Left + 1;
-  for (int y = area.Top; y <= area.Bottom; ++y) {
-    const int start = y * kScreenWidth + area.Left;
-    std::copy(base.pixels_ + start, base.pixels_ + start + width, pixels_ + start);
-  }
-  brush_ = base.brush_;
-  pen_ = base.pen_;
-  penX_ = base.penX_;
-  penY_ = base.penY_;
-  dirty_.Add(area);
-  // Outside the area the picture keeps what was drawn since the base: still to be restored.
-  restored_ = area;
-  sinceRestore_ = PictureArea::None();
-  inLayer_ = false;
-  layersKept_ = true;
-  clip_ = area;
-  std::fill(std::begin(drawnOn_), std::end(drawnOn_), 0);
 }
 
 void ScreenPicture::SetBrushColor(std::uint32_t color) {

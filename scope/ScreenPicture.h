@@ -84,6 +84,8 @@ class ScreenPicture {
 
  private:
   void Drawn(const PictureArea& area);
+  /// The base's pixels within `area` and its drawing state; `area` is then what was restored.
+  void CopyFromBase(const ScreenPicture& base, const PictureArea& area);
 
   std::uint32_t pixels_[kScreenWidth * kScreenHeight];
   std::uint32_t brush_ = 0xFF000000u;
