@@ -16,9 +16,11 @@
 
 #include "app/platform/X11Presenter.h"
 #include "app/screen/ScreenImage.h"
+#include "app/screen/ScreenMenu.h"
 #include "app/screen/TriggerLamp.h"
 #include "tests/app/platform/X11WindowPixels.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/PseudoTerminal.h"
 
 using namespace app::platform;
 using namespace app::screen;
@@ -323,30 +325,33 @@ TEST_F(ScreenPresentTest, TheLampLooksAsIfItsGroupBoxShowedThrough) {
 // A change of a few pixels goes to the X server in the request itself, a new picture through
 // shared memory; the screen's own window shows each exactly as drawn, at the display's scale.
 // Run under Xvfb at scale 1 and 2.
+/// Whether the screen's X window shows its picture, every window pixel of it.
+::testing::AssertionResult WindowShowsThePicture(const ScreenImage& screen) {
+  const int m = X11Presenter::WholeScale(&screen);
+  const std::vector<std::uint32_t> window = X11WindowPixels(
+      static_cast<std::uint32_t>(screen.winId()), QRect(0, 0, kScreenWidth * m, kScreenHeight * m));
+  if (window.size() != static_cast<std::size_t>(kPixels) * m * m) {
+    return ::testing::AssertionFailure() << "the window could not be read back";
+  }
+  const std::uint32_t* picture = screen.Picture().Bits();
+  int off = 0;
+  for (int y = 0; y < kScreenHeight * m; ++y) {
+    for (int x = 0; x < kScreenWidth * m; ++x) {
+      const std::uint32_t want = picture[(y / m) * kScreenWidth + x / m] & 0x00FFFFFFu;
+      off += window[static_cast<std::size_t>(y) * kScreenWidth * m + x] != want ? 1 : 0;
+    }
+  }
+  if (off == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << off << " window pixels differ from the picture";
+}
+
 TEST_F(ScreenPresentTest, ASmallAndALargeChangeShowInTheScreensWindowAsDrawn) {
   if (!form->Image1->PresentsDirectly()) GTEST_SKIP() << "Qt shows the screen here";
   const int m = X11Presenter::WholeScale(form->Image1);
   const auto windowBytes = [m](QRect area) {
     return static_cast<std::size_t>(area.width()) * m * area.height() * m * 4;
   };
-  const auto windowShowsThePicture = [&]() -> ::testing::AssertionResult {
-    const std::vector<std::uint32_t> window =
-        X11WindowPixels(static_cast<std::uint32_t>(form->Image1->winId()),
-                        QRect(0, 0, kScreenWidth * m, kScreenHeight * m));
-    if (window.size() != static_cast<std::size_t>(kPixels) * m * m) {
-      return ::testing::AssertionFailure() << "the window could not be read back";
-    }
-    const std::uint32_t* picture = std::as_const(*form->Image1).Picture().Bits();
-    int off = 0;
-    for (int y = 0; y < kScreenHeight * m; ++y) {
-      for (int x = 0; x < kScreenWidth * m; ++x) {
-        const std::uint32_t want = picture[(y / m) * kScreenWidth + x / m] & 0x00FFFFFFu;
-        off += window[static_cast<std::size_t>(y) * kScreenWidth * m + x] != want ? 1 : 0;
-      }
-    }
-    if (off == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << off << " window pixels differ from the picture";
-  };
+  const auto windowShowsThePicture = [&] { return WindowShowsThePicture(*form->Image1); };
 
   Trace(50, 100);
   form->RefreshScreen();
@@ -361,6 +366,47 @@ TEST_F(ScreenPresentTest, ASmallAndALargeChangeShowInTheScreensWindowAsDrawn) {
   ASSERT_EQ(Presented().size(), 2u);
   EXPECT_GT(windowBytes(form->Image1->LastDirectArea()), X11Presenter::kInlinePutBytes);
   EXPECT_TRUE(windowShowsThePicture()) << "after a whole new picture";
+}
+
+/// The window on a device that streams into it, ticked by hand.
+class GrowingFramePresentTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    ASSERT_TRUE(device.Ready());
+    WriteSettings("[CommPort]\nPortNo=" + device.PortName() + "\n");
+    MakeForm();
+    form->Timer1->stop();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+  PseudoTerminal device;
+};
+
+TEST_F(GrowingFramePresentTest, AFrameGrowingUnderTheOverlaysShowsInTheWindowAsDrawn) {
+  // At "  1  S" each tick redraws only where the frame grew, under the readouts, measurements
+  // and cursors; what the window shows is the picture after every tick.
+  if (!form->Image1->PresentsDirectly()) GTEST_SKIP() << "Qt shows the screen here";
+  form->CB_TMDIV->SetItemIndex(10);
+  form->ScreenMenu->SetReadouts(true);
+  form->ScreenMenu->SetMeasurements(true);
+  form->ScreenMenu->SetCursors(true);
+  const std::vector<std::uint8_t> frameStart = {0xFF};
+  device.Send(frameStart);
+  for (int tick = 0; tick < 16; ++tick) {
+    SCOPED_TRACE("tick " + std::to_string(tick));
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 2 * (1 + tick % 4); ++i) {
+      bytes.push_back(static_cast<std::uint8_t>(0x80 + ((tick * 13 + i * 29) % 180) - 90));
+    }
+    device.Send(bytes);
+    ASSERT_TRUE(AwaitWaitingAtPort(form->Instrument.Port().Handle, bytes.size()));
+    form->Instrument.Countdowns().NoSignalMs = 300;  // a signal is present: no clear
+    clock.now += 20;
+    form->Timer1Timer(nullptr);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(WindowShowsThePicture(*form->Image1));
+  }
 }
 
 }  // namespace
