@@ -226,6 +226,15 @@ void ScreenPicture::LineTo(int x, int y) {
   // Steps 0..major-1: the end point itself is not painted.
   std::int64_t first = 0;
   std::int64_t last = major - 1;
+  // Both ends within the clip, as a trace's lines nearly always are: every step is, and the
+  // numbers stay small enough for 64 bits.
+  const auto within = [&](std::int64_t px, std::int64_t py) {
+    return px >= clip_.Left && px <= clip_.Right && py >= clip_.Top && py <= clip_.Bottom;
+  };
+  if (within(x0, y0) && within(x, y)) {
+    Walk(x0, y0, xMajor, majorDir, minorDir, major, minor, last);
+    return;
+  }
   std::int64_t lo = 0;
   std::int64_t hi = 0;
   StepsInside(majorStart, majorDir, majorLow, majorHigh, lo, hi);
@@ -270,14 +279,29 @@ void ScreenPicture::LineTo(int x, int y) {
   const int lastY = static_cast<int>(xMajor ? minorLast : majorLast);
   Drawn({std::min(firstX, lastX), std::min(firstY, lastY), std::max(firstX, lastX),
          std::max(firstY, lastY)});
+  Paint(firstY * kScreenWidth + firstX, xMajor, majorDir, minorDir,
+        static_cast<std::int64_t>(numerator % twoMajor), twoMajor, 2 * minor, last - first + 1);
+}
+
+void ScreenPicture::Walk(std::int64_t x0, std::int64_t y0, bool xMajor, int majorDir, int minorDir,
+                         std::int64_t major, std::int64_t minor, std::int64_t last) {
+  const std::int64_t twoMajor = 2 * major;
+  const std::int64_t lastOffset = (2 * last * minor + major) / twoMajor;
+  const std::int64_t lastX = x0 + (xMajor ? majorDir * last : minorDir * lastOffset);
+  const std::int64_t lastY = y0 + (xMajor ? minorDir * lastOffset : majorDir * last);
+  Drawn({static_cast<int>(std::min(x0, lastX)), static_cast<int>(std::min(y0, lastY)),
+         static_cast<int>(std::max(x0, lastX)), static_cast<int>(std::max(y0, lastY))});
+  Paint(static_cast<int>(y0 * kScreenWidth + x0), xMajor, majorDir, minorDir, major, twoMajor,
+        2 * minor, last + 1);
+}
+
+void ScreenPicture::Paint(int pixel, bool xMajor, int majorDir, int minorDir, std::int64_t error,
+                          std::int64_t twoMajor, std::int64_t errorStep, std::int64_t steps) {
   const int majorStride = xMajor ? majorDir : majorDir * kScreenWidth;
   const int minorStride = xMajor ? minorDir * kScreenWidth : minorDir;
   // An index rather than a pointer: the step after the last pixel may point outside the buffer.
-  int pixel = firstY * kScreenWidth + firstX;
-  auto error = static_cast<std::int64_t>(numerator % twoMajor);
-  const std::int64_t errorStep = 2 * minor;
   const bool noteDrawnOn = layersKept_ && !inLayer_;
-  for (std::int64_t t = first; t <= last; ++t) {
+  for (std::int64_t t = 0; t < steps; ++t) {
     pixels_[pixel] = pen_;
     if (noteDrawnOn) drawnOn_[pixel / 64] |= std::uint64_t{1} << (pixel % 64);
     pixel += majorStride;

@@ -84,6 +84,12 @@ class ScreenPicture {
 
  private:
   void Drawn(const PictureArea& area);
+  /// LineTo's steps 0..last from (x0, y0), all within the clip: marks and paints them.
+  void Walk(std::int64_t x0, std::int64_t y0, bool xMajor, int majorDir, int minorDir,
+            std::int64_t major, std::int64_t minor, std::int64_t last);
+  /// Paints `steps` pixels of a line from index `pixel`, the rounding carried in `error`.
+  void Paint(int pixel, bool xMajor, int majorDir, int minorDir, std::int64_t error,
+             std::int64_t twoMajor, std::int64_t errorStep, std::int64_t steps);
   /// The base's pixels within `area` and its drawing state; `area` is then what was restored.
   void CopyFromBase(const ScreenPicture& base, const PictureArea& area);
 
