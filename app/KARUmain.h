@@ -84,12 +84,13 @@ class TForm1 : public QWidget, private screen::ScreenRedraw {
   // Scope screen.
   /// The grid, keeping what the overlay's layers painted when told (ScreenMenu::PrepareOverlay).
   void DrawGrid(screen::ScreenImage* image, bool keepLayers = false);
-  void DrawTraces(screen::ScreenImage* image);
+  void DrawTraces(screen::ScreenImage* image, const scope::TraceView& view);
   /// The V-Mode and magnifier as the traces are drawn.
   scope::TraceView CurrentTraceView() const;
   void RefreshScreen();
-  /// RefreshScreen, within `area` only when told (the rest of the picture stays as it is).
-  void RedrawTraces(const scope::PictureArea* area);
+  /// RefreshScreen with the traces as `view` shows them, within `area` only when told (the rest
+  /// of the picture stays as it is).
+  void RedrawTraces(const scope::PictureArea* area, const scope::TraceView& view);
   /// A tick's redraw of the frame growing at a slow time base: none when it would give the
   /// picture the screen has.
   void RefreshGrowingFrame();

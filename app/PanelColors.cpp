@@ -50,7 +50,7 @@ void TForm1::ApplyColors() {
   Panel_COL_SCREEN->SetColor(ColorScreen);
   Panel_COL_GRID->SetColor(ColorGrid);
   DrawGrid(Image1);
-  DrawTraces(Image1);
+  DrawTraces(Image1, CurrentTraceView());
   update();
 }
 

@@ -89,8 +89,7 @@ void TForm1::DrawGrid(ScreenImage* image, bool keepLayers) {
   image->MarkDrawn();
 }
 
-void TForm1::DrawTraces(ScreenImage* image) {
-  const TraceView view = CurrentTraceView();
+void TForm1::DrawTraces(ScreenImage* image, const TraceView& view) {
   if (!TracesReplaced(Instrument.Analysis().Options())) {
     References.Draw(image->Picture(), view);  // under the live traces
     // While averaging, the mean of the last records in place of the frame.
@@ -119,22 +118,21 @@ TraceView TForm1::CurrentTraceView() const {
 }
 
 void TForm1::RefreshScreen() {
-  RedrawTraces(nullptr);
+  RedrawTraces(nullptr, CurrentTraceView());
 }
 
-void TForm1::RedrawTraces(const scope::PictureArea* area) {
+void TForm1::RedrawTraces(const scope::PictureArea* area, const TraceView& view) {
   // The channels shown, as the traces will show them, before the overlay reads them.
-  const TraceView view = CurrentTraceView();
   Instrument.Samples().Ch1.Visible = view.ShowCh1 ? 1 : 0;
   Instrument.Samples().Ch2.Visible = view.ShowCh2 ? 1 : 0;
   const bool keepLayers = ScreenMenu != nullptr && ScreenMenu->PrepareOverlay(Inks());
   if (area != nullptr && keepLayers && !CB_PILE->Checked()) {
     grid_.RenderWithin(Image1->Picture(), ColorsOf(*this), *area);
-    DrawTraces(Image1);
+    DrawTraces(Image1, view);
     Image1->Picture().EndClip();
   } else {
     DrawGrid(Image1, keepLayers);
-    DrawTraces(Image1);
+    DrawTraces(Image1, view);
   }
   Image1->Present();  // only the picture changed, and only where its pixels did
 }
@@ -192,7 +190,7 @@ void TForm1::RefreshGrowingFrame() {
     lastGrowing_ = now;  // what came was held, or is on a channel not shown
     return;
   }
-  RedrawTraces(grown && !shrunk ? &columns : nullptr);
+  RedrawTraces(grown && !shrunk ? &columns : nullptr, view);
   lastGrowing_ = now;
   lastGrowing_.Scene.Drawings = Image1->Drawings();
 }

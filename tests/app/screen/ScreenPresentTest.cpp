@@ -282,7 +282,7 @@ TEST_F(ScreenPresentTest, WhatChangedUnderTheSetupPanelShowsWhenItCloses) {
 TEST_F(ScreenPresentTest, AGrabIsNotTakenForWhatTheWindowShows) {
   Trace(50, 100);
   form->DrawGrid(form->Image1);
-  form->DrawTraces(form->Image1);
+  form->DrawTraces(form->Image1, form->CurrentTraceView());
   form->Image1->grab();
   form->Image1->Present();
   Settle();
