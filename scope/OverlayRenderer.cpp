@@ -182,6 +182,7 @@ OverlayLayer::OverlayLayer()
 OverlayLayer::~OverlayLayer() = default;
 
 void OverlayLayer::Begin() {
+  fresh_ = true;
   // Only where the last drawing went: the rest is black and white still.
   Wipe(scratch_->OverBlack, ColorOf(kBlackPixel));
   Wipe(scratch_->OverWhite, kWhiteColor);
@@ -282,8 +283,10 @@ void OverlayLayer::End() {
   }
 }
 
-void OverlayLayer::Paint(ScreenPicture& picture) const {
-  if (!Made()) return;
+void OverlayLayer::Paint(ScreenPicture& picture) {
+  painted_ = Made();
+  if (!painted_) return;
+  fresh_ = false;
   // Where the layer still shows from its last painting it is not painted again.
   const PictureArea within = picture.LayerRepaintArea();
   if (within.Empty()) return;

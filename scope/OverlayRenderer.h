@@ -96,7 +96,14 @@ class OverlayLayer {
   bool Made() const { return made_ && complete_; }
   /// Paints the drawing kept, as one of the picture's layers (ScreenPicture::BeginLayer), within
   /// the picture's LayerRepaintArea(); nothing unless Made().
-  void Paint(ScreenPicture& picture) const;
+  void Paint(ScreenPicture& picture);
+  /// The redraw did not paint the layer: what it shows is off, or was drawn straight.
+  void Skipped() { painted_ = false; }
+  /// The last redraw painted the layer.
+  bool Painted() const { return painted_; }
+  /// Whether a redraw may keep what the layer painted last time (ScreenPicture::RestoreBase):
+  /// it was painted then and has not been made again since.
+  bool PaintsAsLastTime() const { return painted_ && !fresh_ && Made(); }
   int Rectangles() const { return unders_ + overs_; }
 
  private:
@@ -119,6 +126,8 @@ class OverlayLayer {
   int overs_ = 0;
   bool made_ = false;
   bool complete_ = false;
+  bool painted_ = false;
+  bool fresh_ = false;  ///< made since it was last painted
 };
 
 }  // namespace scope

@@ -104,7 +104,7 @@ std::uint32_t ScreenCursors::Ink(const ScreenInks& inks) const {
 }
 
 bool ScreenCursors::PrepareLayer(const ScreenInks& inks) {
-  if (!shown_) return !layerPainted_;
+  if (!shown_) return !layer_ || !layer_->Painted();
   UpdateTexts();
   const CursorInks cursorInks{inks.Screen, Ink(inks)};
   if (!layer_) layer_ = std::make_unique<scope::OverlayLayer>();
@@ -118,19 +118,18 @@ bool ScreenCursors::PrepareLayer(const ScreenInks& inks) {
     layer_->Make([&](ScreenPicture& drawn) {
       RenderCursors(drawn, positions_, active_, texts_, cursorInks);
     });
-    layerFresh_ = true;
   }
-  return layerPainted_ && !layerFresh_ && layer_->Made();
+  return layer_->PaintsAsLastTime();
 }
 
 void ScreenCursors::DrawUnder(ScreenImage* image, bool traces, const ScreenInks& inks) {
   lastDrawHadTraces_ = traces;
   if (!shown_ && underlay_->Empty()) {
-    layerPainted_ = false;
+    if (layer_) layer_->Skipped();
     return;  // the picture is not even asked for
   }
   ScreenPicture& picture = image->Picture();
-  if (picture.LayersKept() && shown_ && layerPainted_) {
+  if (picture.LayersKept() && shown_ && layer_ && layer_->Painted()) {
     // The layer is as painted last time and still shows outside the area to paint again: what
     // lies under it there is what was kept then.
     const PictureArea within = picture.LayerRepaintArea();
@@ -141,7 +140,7 @@ void ScreenCursors::DrawUnder(ScreenImage* image, bool traces, const ScreenInks&
     return;
   }
   underlay_->Restore(picture);
-  layerPainted_ = false;
+  if (layer_) layer_->Skipped();
   if (!shown_) return;
   PrepareLayer(inks);
   if (!layer_->Made()) {
@@ -152,8 +151,6 @@ void ScreenCursors::DrawUnder(ScreenImage* image, bool traces, const ScreenInks&
   layerUnderAreas_ = underlay_->Areas();
   layer_->Paint(picture);
   underlay_->NoteDrawn(picture);
-  layerPainted_ = true;
-  layerFresh_ = false;
 }
 
 void ScreenCursors::UpdateTexts() {

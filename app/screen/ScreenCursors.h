@@ -120,8 +120,6 @@ class ScreenCursors : public QObject {
   scope::CursorTexts layerTexts_;
   scope::CursorInks layerInks_{};
   std::unique_ptr<scope::OverlayLayer> layer_;  ///< large: kept off the stack
-  bool layerPainted_ = false;                   ///< the last drawing painted the layer
-  bool layerFresh_ = false;                     ///< made since it was last painted
   int layerUnderAreas_ = 0;                     ///< the underlay's areas saved for the layer
   scope::FixedText triggerText_;
   std::unique_ptr<scope::CursorUnderlay> underlay_;  ///< large: kept off the stack

@@ -118,7 +118,7 @@ void ScreenOverlay::Measure(const ScreenInks& inks) {
 }
 
 bool ScreenOverlay::PrepareLayer(const ScreenInks& inks) {
-  if (!readouts_ && !measurements_ && remoteClients_ == 0) return !layerPainted_;
+  if (!readouts_ && !measurements_ && remoteClients_ == 0) return !layer_ || !layer_->Painted();
   if (measurements_) Measure(inks);
   if (readouts_) {
     MakeReadoutTexts(drawn_);
@@ -139,20 +139,17 @@ bool ScreenOverlay::PrepareLayer(const ScreenInks& inks) {
   if (!layer_->Made() || !(now == shown_)) {
     shown_ = now;
     layer_->Make([&](ScreenPicture& picture) { DrawTicked(picture, inks); });
-    layerFresh_ = true;
   }
-  return layerPainted_ && !layerFresh_ && layer_->Made();
+  return layer_->PaintsAsLastTime();
 }
 
 void ScreenOverlay::Draw(ScreenImage* image, bool traces, const ScreenInks& inks) {
   lastDrawHadTraces_ = traces;
-  layerPainted_ = false;
+  if (layer_) layer_->Skipped();
   if (!readouts_ && !measurements_ && remoteClients_ == 0) return;
   ScreenPicture& picture = image->Picture();
   if (layer_->Made()) {
     layer_->Paint(picture);
-    layerPainted_ = true;
-    layerFresh_ = false;
   } else {
     DrawTicked(picture, inks);  // more than the layer holds
   }

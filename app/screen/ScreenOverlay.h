@@ -100,8 +100,6 @@ class ScreenOverlay : public QObject {
   bool measuredValid_ = false;
   Shown shown_;
   std::unique_ptr<scope::OverlayLayer> layer_;  ///< large: kept off the stack
-  bool layerPainted_ = false;                   ///< the last drawing painted the layer
-  bool layerFresh_ = false;                     ///< made since it was last painted
   QTimer check_;
 };
 
